@@ -6,6 +6,7 @@
 #include "controls/klcomctrls.h"
 #include "controls/klstdctl.h"
 #include "shell/forms/klmessage.h"
+#include "shell/sqlquoting.h"
 #include "support/dialogscript.h"
 
 #include <QMdiArea>
@@ -109,4 +110,50 @@ TEST_F(EditorWindowTest, TheObjectListShowsAnObjectTheEditorCreatedAndForgetsOne
     flushDeletes();
     QCoreApplication::processEvents();
     EXPECT_FALSE(listedNames(*window).contains("NEW_LINK"));
+}
+
+// Tables whose stored names are not plain upper-case names, each opened as the object list opens it with lower-case
+// names off, then dropped from its editor: the editor reads and drops that table and no other, even one
+// whose name is the upper-case form of it.
+TEST_F(EditorWindowTest, AnEditorOpenedFromTheListWorksOnTheStoredName)
+{
+    GlobalOption.UseLowerName = false;
+    const QString names[]
+        = { "café", "O'Brien", "orders", QStringLiteral("ｋｅｙ"), "My Table", QStringLiteral("顧客　マスタ") };
+    const QStringList decoys { "CAFÉ", QStringLiteral("ＫＥＹ") };
+    const auto scottLogon = logon("SCOTT", "tiger");
+    for (const QString& name : QStringList(std::begin(names), std::end(names)) + decoys)
+        exec(*scottLogon, QStringLiteral("CREATE TABLE SCOTT.%1 (ID NUMBER)").arg(QuoteIdentifier(name, true)));
+    TfrmObject* window = scott();
+    for (const QString& name : names) {
+        testsupport::DialogScript script;
+        // what the object list asks for a listed table
+        auto* opened = openEditor<TfrmTable>(*window, 45, "SCOTT", name);
+        ASSERT_NE(opened, nullptr) << name.toStdString();
+        TfrmTable& editor = *opened;
+        EXPECT_EQ(editor.txtName->text(), name);
+        EXPECT_EQ(editor.grdColumn->Cells(TfrmTable::ccName, 1), "ID")
+            << name.toStdString() << ": the definition is read";
+
+        editor.txtComment->setText("note");
+        editor.Compile(nullptr);
+        EXPECT_EQ(value(*scottLogon, "SELECT COMMENTS FROM ALL_TAB_COMMENTS WHERE OWNER = 'SCOTT' AND TABLE_NAME = :1",
+                      { name }),
+            "note")
+            << name.toStdString();
+
+        script.message("オブジェクトを削除しますか？", IDYES).message("オブジェクトが削除されました。", IDOK);
+        editor.actDeleteExecute();
+        EXPECT_TRUE(script.done()) << name.toStdString();
+        flushDeletes();
+        EXPECT_EQ(
+            value(*scottLogon, "SELECT COUNT(*) FROM ALL_TABLES WHERE OWNER = 'SCOTT' AND TABLE_NAME = :1", { name }),
+            "0")
+            << name.toStdString();
+    }
+    for (const QString& decoy : decoys)
+        EXPECT_EQ(
+            value(*scottLogon, "SELECT COUNT(*) FROM ALL_TABLES WHERE OWNER = 'SCOTT' AND TABLE_NAME = :1", { decoy }),
+            "1")
+            << decoy.toStdString();
 }

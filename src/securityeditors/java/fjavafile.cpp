@@ -52,7 +52,7 @@ TfrmJavaFile::TfrmJavaFile(QWidget* AOwner, const TEditorKind& kind, const TOpen
     : TObjectEditor(AOwner, kind, args)
 {
     // Java names keep their case: "demo/Hello", "app.properties"
-    txtName->SetCharCase(ecNormal);
+    FNewNameKeepsCase = true;
     auto* form = new QFormLayout(tabDefine);
     // a directory picked from the list keeps its case ("JavaDir"); a typed one is upper-cased as it goes out
     cmbDirectory = new TklComboBox(tabDefine);

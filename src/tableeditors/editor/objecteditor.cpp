@@ -123,7 +123,6 @@ void TObjectEditor::setupUi()
         cmbSchema = new TklComboBox(pnlName);
         cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
         cmbSchema->setEditable(true);
-        cmbSchema->SetCharCase(ecUpperCase);
         cmbSchema->setMinimumWidth(140);
         nameLayout->addWidget(cmbSchema);
         connect(cmbSchema, &TklComboBox::currentTextChanged, this, &TObjectEditor::OnChange);
@@ -131,7 +130,6 @@ void TObjectEditor::setupUi()
     nameLayout->addWidget(new QLabel(editortexts::NameLabel, pnlName));
     txtName = new TklStrEdit(pnlName);
     txtName->setObjectName(QStringLiteral("txtName"));
-    txtName->SetCharCase(ecUpperCase);
     txtName->setMinimumWidth(180);
     nameLayout->addWidget(txtName);
     connect(txtName, &QLineEdit::textChanged, this, &TObjectEditor::OnChange);
@@ -452,6 +450,7 @@ void TObjectEditor::FormCreate()
             button->setMinimumWidth(kToolButtonWidth);
     }
     qrySQL->setConnection(&Connection().dbsMain);
+    SetNameCase(FArgs.ObjectName.isEmpty());
     if (cmbSchema)
         cmbSchema->setCurrentText(FArgs.Schema);
     txtName->setText(FArgs.ObjectName);
@@ -531,11 +530,20 @@ void TObjectEditor::ChangedIsNew()
     if (TaskButton())
         TaskButton()->setToolTip(windowTitle());
     pnlName->setEnabled(IsNew());
+    SetNameCase(IsNew());
     for (QWidget* page : ExistingObjectPages())
         SetPageShown(page, !IsNew());
     if (IsNew())
         txtName->setFocus();
     UpdateActions();
+}
+
+void TObjectEditor::SetNameCase(bool newObject)
+{
+    const TEditCharCase typedCase = newObject && !UseLowerName() ? ecUpperCase : ecNormal;
+    txtName->SetCharCase(FNewNameKeepsCase ? ecNormal : typedCase);
+    if (cmbSchema)
+        cmbSchema->SetCharCase(typedCase);
 }
 
 void TObjectEditor::ObjectListChanged() const

@@ -264,6 +264,9 @@ protected:
     void FormCreate() override;
     void WMCodeAssist(int x, int y) override;
 
+    // The name of a new object keeps the case it is typed in (Java names).
+    bool FNewNameKeepsCase = false;
+
     QWidget* ActivePage() const;
     bool PageShown(QWidget* page) const;
     void SetPageShown(QWidget* page, bool shown);
@@ -271,6 +274,9 @@ protected:
 private:
     void setupUi();
     void setupActions();
+    // The name edits of a new object take what is typed in upper case unless lower-case names are in use; those
+    // of an existing object keep its stored name as it is.
+    void SetNameCase(bool newObject);
     void pagObjectChanging(int index);
     QStringList ActivePageScript() const;
     bool RunScript(QStringList script);
