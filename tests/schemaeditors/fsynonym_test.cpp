@@ -5,7 +5,9 @@
 #include "schemaeditors/synonym/fsynonym.h"
 #include "sqleditor/memo/klmemo.h"
 #include "support/dialogscript.h"
+#include "support/realinput.h"
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 
@@ -138,4 +140,26 @@ TEST_F(SynonymEditorTest, ANewSynonymForASelectedObjectIsFilledInAndCreatedAtOnc
 
     EXPECT_EQ(TfrmSynonym::GetScript(*window, "PUBLIC", "ALL_DEPTS"),
         QStringList({ "CREATE PUBLIC SYNONYM ALL_DEPTS", " FOR SCOTT.DEPT", "/" }));
+}
+
+// The object a synonym names keeps its stored case when the synonym is made again unchanged; a name the user types
+// into the box is taken in upper case.
+TEST_F(SynonymEditorTest, TheNamedObjectKeepsItsStoredNameAndATypedOneIsUpperCased)
+{
+    GlobalOption.UseLowerName = false;
+    TfrmObject* window = scott();
+    window->ExecuteSQL("CREATE TABLE \"O'Brien\" (ID NUMBER)");
+    window->ExecuteSQL("CREATE SYNONYM OB FOR \"O'Brien\"");
+    auto* editor = openEditor<TfrmSynonym>(*window, 60, "SCOTT", "OB", omSource);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->cmbTableName->currentText(), "O'Brien");
+    editor->Compile(nullptr);
+    EXPECT_EQ(synonymRow("SCOTT", "OB"), QStringList({ "SCOTT", "O'Brien", "<null>" }));
+
+    editor->pagObject->setCurrentWidget(editor->tabDefine);
+    ASSERT_TRUE(testsupport::focusWidget(*editor->cmbTableName));
+    editor->cmbTableName->lineEdit()->selectAll();
+    testsupport::typeText("dept");
+    editor->Compile(nullptr);
+    EXPECT_EQ(synonymRow("SCOTT", "OB"), QStringList({ "SCOTT", "DEPT", "<null>" }));
 }

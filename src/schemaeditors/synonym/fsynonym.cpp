@@ -132,13 +132,13 @@ void TfrmSynonym::setupUi()
     chkPublic = new TklCheckBox(fsynonymmsg::PublicBox, tabDefine);
     chkPublic->setObjectName(QStringLiteral("chkPublic"));
     form->addRow(QString(), chkPublic);
-    cmbTableOwner = NewUpperCaseCombo(tabDefine, "cmbTableOwner");
+    cmbTableOwner = NewObjectNameCombo(tabDefine, "cmbTableOwner");
     form->addRow(fsynonymmsg::OwnerLabel, cmbTableOwner);
     cmbType = NewUpperCaseCombo(tabDefine, "cmbType");
     form->addRow(fsynonymmsg::TypeLabel, cmbType);
-    cmbTableName = NewUpperCaseCombo(tabDefine, "cmbTableName");
+    cmbTableName = NewObjectNameCombo(tabDefine, "cmbTableName");
     form->addRow(fsynonymmsg::ObjectLabel, cmbTableName);
-    cmbDBLink = NewUpperCaseCombo(tabDefine, "cmbDBLink");
+    cmbDBLink = NewObjectNameCombo(tabDefine, "cmbDBLink");
     form->addRow(fsynonymmsg::LinkLabel, cmbDBLink);
     WatchChanges({ cmbTableOwner, cmbType, cmbTableName, cmbDBLink });
     connect(chkPublic, &QCheckBox::clicked, this, &TfrmSynonym::chkPublicClick);
@@ -150,7 +150,7 @@ void TfrmSynonym::setupUi()
     };
     cmbTableName->OnDropDown = [this] {
         QStringList names;
-        Connection().GetObject(names, cmbTableOwner->currentText(), cmbType->currentText());
+        Connection().GetObject(names, ChosenObjectName(*cmbTableOwner, UseLowerName()), cmbType->currentText());
         SetComboItems(*cmbTableName, names);
     };
     cmbDBLink->OnDropDown = [this] {
@@ -188,8 +188,8 @@ void TfrmSynonym::NewObjectDefaults()
 
 TSynonymDefinition TfrmSynonym::State() const
 {
-    return { chkPublic->isChecked(), SchemaText(), NameText(), cmbTableOwner->currentText().trimmed(),
-        cmbTableName->currentText().trimmed(), cmbDBLink->currentText().trimmed() };
+    return { chkPublic->isChecked(), SchemaText(), NameText(), ChosenObjectName(*cmbTableOwner, UseLowerName()),
+        ChosenObjectName(*cmbTableName, UseLowerName()), ChosenObjectName(*cmbDBLink, UseLowerName()) };
 }
 
 void TfrmSynonym::ChangedIsNew()
@@ -268,13 +268,13 @@ void TfrmSynonym::actOpenExecute()
     UpdateActions();
     if (!actOpen->isEnabled())
         return;
-    if (!cmbDBLink->currentText().trimmed().isEmpty()) {
+    const TSynonymDefinition synonym = State();
+    if (!synonym.DBLink.isEmpty()) {
         ShowMessageBox(fsynonymmsg::OverLink, MB_OK | MB_ICONWARNING);
         return;
     }
     const int kind = ObjectTypeCode(cmbType->currentText());
     if (kind <= 0)
         return;
-    Connection().OpenObject(kind, cmbTableOwner->currentText().trimmed(), cmbTableName->currentText().trimmed(),
-        GlobalOption.OpenMode, false, 0);
+    Connection().OpenObject(kind, synonym.TableOwner, synonym.TableName, GlobalOption.OpenMode, false, 0);
 }
