@@ -2,7 +2,7 @@
 
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plsql/builtins.h"
-#include "platform/db/embedded/plsql/multisets.h"
+#include "platform/db/embedded/plsql/nestedtableoperators.h"
 #include "platform/db/embedded/plsql/objectvalues.h"
 #include "platform/db/embedded/plsql/runtime.h"
 #include "platform/db/embedded/session/sqlite.h"

@@ -38,7 +38,7 @@ void registerBitAggregates(sqlite3* db);
 // KL_VALIDATE_CONVERSION, which VALIDATE_CONVERSION calls (validation.cpp).
 void registerValidationFunctions(sqlite3* db, SessionState* state);
 
-// KL_MULTISET, KL_SET, KL_MEMBER_OF, KL_SUBMULTISET and KL_IS_A_SET over stored nested tables (multisets.cpp).
+// KL_MULTISET, KL_SET, KL_MEMBER_OF, KL_SUBMULTISET and KL_IS_A_SET over stored nested tables (storednestedtables.cpp).
 void registerMultisetFunctions(sqlite3* db);
 
 // Whether a call is one of the library's aggregates, which make a query grouped as COUNT and SUM do.

@@ -1,4 +1,4 @@
-#include "platform/db/embedded/plsql/multisets.h"
+#include "platform/db/embedded/plsql/nestedtableoperators.h"
 
 #include "platform/db/embedded/plsql/runtime.h"
 #include "platform/db/embedded/sql/multisetops.h"
