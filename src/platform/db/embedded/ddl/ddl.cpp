@@ -21,6 +21,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace platform::db::embedded {
 
 namespace {
@@ -1839,6 +1841,10 @@ qint64 DdlExecutor::insertSequence(const QString& owner, const QString& name, co
     const qint64 minV = o.minValue.value_or(increment > 0 ? 1 : -999999999999999999LL);
     const QVariant maxV = o.maxValue || increment < 0 ? QVariant(o.maxValue.value_or(-1)) : QVariant(maxValueText({}));
     const qint64 first = o.start.value_or(increment > 0 ? minV : maxV.toLongLong());
+    // A cycling sequence caches fewer numbers than one cycle gives.
+    const double cycleLength = std::ceil((maxV.toString().toDouble() - double(minV)) / std::abs(double(increment)));
+    if (o.cycle.value_or(false) && double(o.cache.value_or(20)) >= cycleLength)
+        raise(ora::kCacheNotLessThanCycle);
     const qint64 id = addObject(owner, name, QStringLiteral("SEQUENCE"), 1, QString());
     Statement s(m_db,
         QStringLiteral(
@@ -2427,6 +2433,8 @@ void DdlExecutor::createStoredUnit(TokenStream& in, bool orReplace, const QStrin
         in.acceptWord(u"ENABLE");
     QString when;
     if (in.acceptWord(u"WHEN")) {
+        if (!eachRow)
+            raise(ora::kWhenInTableLevelTrigger);
         in.expectSymbol(u"(");
         const qsizetype start = in.peek().pos;
         parser.parseExpr();

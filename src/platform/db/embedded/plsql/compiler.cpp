@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 namespace platform::db::embedded::plsql {
 
 namespace {
@@ -2765,13 +2767,26 @@ ExprPtr Compiler::makeBinary(BinaryExpr::Op op, ExprPtr l, ExprPtr r, const Toke
     return b;
 }
 
+// A CHAR value or a text literal: two of them compare blank-padded.
+bool isBlankPaddedText(const Expr& e)
+{
+    if (const auto* literal = dynamic_cast<const ConstExpr*>(&e))
+        return literal->textLiteral;
+    const TypeSpec* type = e.declaredType();
+    return type && type->blankPadded;
+}
+
 // Objects compare by their type's MAP method, the results of both sides, or its ORDER method, the result for the left
 // object given the right one against 0.
 ExprPtr Compiler::comparisonOf(BinaryExpr::Op op, ExprPtr l, ExprPtr r, const Token& t)
 {
     const TypeSpec* type = l->declaredType();
-    if (!m_host || !type || !type->record || type->record->objectType.isEmpty())
-        return makeBinary(op, std::move(l), std::move(r), t);
+    if (!m_host || !type || !type->record || type->record->objectType.isEmpty()) {
+        const bool blankPadded = isBlankPaddedText(*l) && isBlankPaddedText(*r);
+        ExprPtr comparison = makeBinary(op, std::move(l), std::move(r), t);
+        static_cast<BinaryExpr&>(*comparison).blankPadded = blankPadded;
+        return comparison;
+    }
     const QString& objectType = type->record->objectType;
     const auto methods
         = m_host->catalogRows(comparisonMethodQuery(), { objectType.section(u'.', 0, 0), objectType.section(u'.', 1) });
@@ -2878,6 +2893,8 @@ ExprPtr Compiler::comparison()
                 e->list.push_back(expression());
             while (m_in.acceptSymbol(u","));
             expectSymbol(")");
+            e->blankPadded = isBlankPaddedText(*e->value)
+                && std::all_of(e->list.begin(), e->list.end(), [](const ExprPtr& v) { return isBlankPaddedText(*v); });
             left = std::move(e);
             continue;
         }
@@ -3049,8 +3066,11 @@ ExprPtr Compiler::primary()
         const std::optional<Decimal> exact = isInt ? std::nullopt : Decimal::parse(t.text);
         return constant(isInt ? Value::integer(n) : exact ? Value::exact(*exact) : Value::real(t.text.toDouble()));
     }
-    case TokenType::String:
-        return constant(Value::text(t.text));
+    case TokenType::String: {
+        auto literal = constant(Value::text(t.text));
+        literal->textLiteral = true;
+        return literal;
+    }
     case TokenType::Symbol:
         if (t.isSymbol(u"(")) {
             m_in.take();

@@ -3,6 +3,7 @@
 
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plsql/builtins.h"
+#include "platform/db/embedded/plsql/nestedtableoperators.h"
 #include "platform/db/embedded/plsql/runtime.h"
 #include "platform/db/embedded/sql/formatmodel.h"
 
@@ -68,6 +69,26 @@ bool wholeNumberOf(const Value& v, qint64& out)
 }
 
 // The comparison of two whole numbers; the operator is one of the six comparisons.
+// compareValues, but blank-padded texts compare as if the shorter had blanks added up to the longer's length, and
+// nested tables are equal (0) or not (1).
+int compareOperands(bool blankPadded, const Value& a, const Value& b, Context& ctx)
+{
+    if (a.type == Value::Type::Collection && b.type == Value::Type::Collection) {
+        const std::optional<bool> equal = equalNestedTables(a, b);
+        return !equal ? 2 : *equal ? 0 : 1;
+    }
+    if (!blankPadded || a.type != Value::Type::Text || b.type != Value::Type::Text || a.isNull() || b.isNull())
+        return compareValues(a, b, ctx.runtime.host().timeZone());
+    QStringView x = a.s;
+    QStringView y = b.s;
+    while (x.endsWith(u' '))
+        x.chop(1);
+    while (y.endsWith(u' '))
+        y.chop(1);
+    const int c = x.compare(y);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
 bool compareWholeNumbers(BinaryExpr::Op op, qint64 a, qint64 b)
 {
     switch (op) {
@@ -332,7 +353,7 @@ Value BinaryExpr::eval(Context& ctx) const
     default:
         break;
     }
-    const int c = compareValues(a, b, ctx.runtime.host().timeZone());
+    const int c = compareOperands(blankPadded, a, b, ctx);
     if (c == 2)
         return {};
     switch (op) {
@@ -425,7 +446,7 @@ Value InExpr::eval(Context& ctx) const
         return {};
     bool sawNull = false;
     for (const ExprPtr& e : list) {
-        const int c = compareValues(v, e->eval(ctx), ctx.runtime.host().timeZone());
+        const int c = compareOperands(blankPadded, v, e->eval(ctx), ctx);
         if (c == 0)
             return Value::boolean(!negated);
         sawNull = sawNull || c == 2;

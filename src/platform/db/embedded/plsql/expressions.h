@@ -7,6 +7,7 @@ namespace platform::db::embedded::plsql {
 struct ConstExpr : Expr
 {
     Value value;
+    bool textLiteral = false; // a quoted text, which compares with CHAR values blank-padded
     Value eval(Context&) const override { return value; }
     const Value* peek(Context&) const override { return &value; }
     bool wholeNumber(Context& ctx, qint64& out) const override;
@@ -111,6 +112,7 @@ struct BinaryExpr : Expr
     enum class Op { Add, Subtract, Multiply, Divide, Power, Concat, Eq, Ne, Lt, Le, Gt, Ge, And, Or } op = Op::Add;
     ExprPtr left;
     ExprPtr right;
+    bool blankPadded = false; // a comparison of two CHAR values or text literals, equal with trailing blanks added
     Value eval(Context& ctx) const override;
     bool wholeNumber(Context& ctx, qint64& out) const override;
     bool mayChangeVariables() const override;
@@ -151,6 +153,7 @@ struct InExpr : Expr
     ExprPtr value;
     std::vector<ExprPtr> list;
     bool negated = false;
+    bool blankPadded = false; // the value and every one of the list are CHAR values or text literals
     Value eval(Context& ctx) const override;
 };
 

@@ -53,6 +53,14 @@ Value collectionLike(const Value& like, std::vector<Value> elements)
 
 } // namespace
 
+std::optional<bool> equalNestedTables(const Value& a, const Value& b)
+{
+    if (isNullCollection(a) || isNullCollection(b))
+        return std::nullopt;
+    return a.collection->elements.size() == b.collection->elements.size()
+        && multiset::isSubmultiset(valueElements(a), valueElements(b), sameValueElement);
+}
+
 Value MultisetExpr::eval(Context& ctx) const
 {
     const Value a = left->eval(ctx);

@@ -2,6 +2,8 @@
 
 #include "platform/db/embedded/plsql/expressions.h"
 
+#include <optional>
+
 namespace platform::db::embedded::plsql {
 
 // The nested table operators and conditions of PL/SQL: a MULTISET UNION|INTERSECT|EXCEPT [DISTINCT] b, SET(a),
@@ -17,5 +19,8 @@ struct MultisetExpr : Expr
     ExprPtr right; // the second collection, for the operators taking two
     Value eval(Context& ctx) const override;
 };
+
+// Two nested tables are equal when they hold the same elements as often, in any order; NULL when either is NULL.
+std::optional<bool> equalNestedTables(const Value& a, const Value& b);
 
 } // namespace platform::db::embedded::plsql

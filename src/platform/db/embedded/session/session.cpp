@@ -1913,6 +1913,10 @@ void EmbeddedSession::translateSqliteError(const SqliteError& error, const QStri
         raise(ora::kColumnAmbiguouslyDefined);
     if (message.startsWith(u"misuse of aggregate"))
         raise(ora::kNotASingleGroupGroupFunction);
+    if (message.startsWith(u"misuse of window function"))
+        raise(ora::kWindowFunctionsNotAllowedHere);
+    if (message.contains(u"ORDER BY term out of range"))
+        raise(ora::kOrderByItemNotASelectPosition);
     if (message.startsWith(u"wrong number of arguments"))
         raise(ora::kInvalidNumberOfArguments);
     if (message.contains(u"do not have the same number of result columns"))

@@ -31,6 +31,7 @@ struct Collected
     bool withCount = false;
     bool distinct = false;
     bool sorted = false; // the rows are in order until another is added
+    qint64 nth = 1; // NTH_VALUE's position
 
     ~Collected()
     {
@@ -265,6 +266,48 @@ void collectedInverse(sqlite3_context* ctx, int, sqlite3_value**)
     sqlite3_result_error(ctx, "ordered aggregate over a moving window", -1);
 }
 
+// KL_NTH_VALUE(value, n, from last, ignore NULLs): the nth value of the window's frame, counted from its first row
+// or its last, NULLs left out or not; the form of NTH_VALUE, FIRST_VALUE, LAST_VALUE, LAG and LEAD with FROM LAST or
+// IGNORE NULLS. The frame's rows come and go in their order.
+void nthValueStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    Collected* c = collectedOf(ctx, true);
+    if (!c)
+        return;
+    c->nth = sqlite3_value_int64(argv[1]);
+    c->truncate = sqlite3_value_int(argv[2]) != 0;
+    c->distinct = sqlite3_value_int(argv[3]) != 0;
+    c->add(argc, argv, 0, argc);
+}
+
+void nthValueInverse(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    Collected* c = collectedOf(ctx, false);
+    if (!c || c->rows.empty())
+        return;
+    sqlite3_value_free(c->rows.front().value);
+    c->rows.erase(c->rows.begin());
+}
+
+void nthValueValue(sqlite3_context* ctx)
+{
+    const Collected* c = collectedOf(ctx, false);
+    qint64 left = c ? c->nth : 0;
+    const auto counts = [&](const OrderedRow& r) { return !(c->distinct && isNull(r.value)) && --left == 0; };
+    const OrderedRow* found = nullptr;
+    if (c && c->truncate) {
+        const auto it = std::find_if(c->rows.rbegin(), c->rows.rend(), counts);
+        found = it == c->rows.rend() ? nullptr : &*it;
+    } else if (c) {
+        const auto it = std::find_if(c->rows.begin(), c->rows.end(), counts);
+        found = it == c->rows.end() ? nullptr : &*it;
+    }
+    if (found)
+        sqlite3_result_value(ctx, found->value);
+    else
+        sqlite3_result_null(ctx);
+}
+
 // KL_PIVOTSET(key count, key, ..., name, text, ...): PIVOT XML's PivotSet of a group, an item for each row in the
 // order of its keys (the values of the FOR columns), with a column element for each name and text.
 struct PivotSet
@@ -348,6 +391,8 @@ void registerAggregates(sqlite3* db)
     sqlite3_create_function_v2(db, "KL_XMLAGG", -1, SQLITE_UTF8, nullptr, nullptr, xmlaggStep, xmlaggFinal, nullptr);
     sqlite3_create_window_function(db, "KL_KEEP", -1, SQLITE_UTF8, nullptr, keepStep, collectedFinal<keepValue>,
         keepValue, collectedInverse, nullptr);
+    sqlite3_create_window_function(db, "KL_NTH_VALUE", 4, SQLITE_UTF8, nullptr, nthValueStep,
+        collectedFinal<nthValueValue>, nthValueValue, nthValueInverse, nullptr);
     sqlite3_create_function_v2(
         db, "KL_JSON_ARRAYAGG", -1, SQLITE_UTF8, nullptr, nullptr, jsonArrayaggStep, jsonArrayaggFinal, nullptr);
     sqlite3_create_function_v2(

@@ -24,6 +24,7 @@ const char* const kDays[] = { "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRI
 // Japanese day names, Monday first: "月曜日" in full, "月" abbreviated.
 const char16_t kJapaneseDays[] = u"月火水木金土日";
 const char* const kRomanMonths[] = { "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII" };
+constexpr qint64 kLastJulianDay = 5373484; // 31 December 9999
 
 // The date format elements, longest first so that a prefix never wins.
 const QStringList& dateElements()
@@ -482,6 +483,8 @@ QString formatElement(const DatePiece& p, const Moment& moment, bool fill, DateL
     }
     if (e.startsWith(u"FF"))
         return fractionText(e, moment.nanos);
+    if (language == DateLanguage::Japanese && (e == u"AM" || e == u"PM" || e == u"A.M." || e == u"P.M."))
+        return t.hour() < 12 ? QStringLiteral("午前") : QStringLiteral("午後");
     if (e == u"AM" || e == u"PM")
         return caseLike(t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"), p.written);
     if (e == u"A.M." || e == u"P.M.")
@@ -932,7 +935,7 @@ Moment parseMoment(const QString& text, const QString& model, DateLanguage langu
                 raise(ora::kInputTooShortForDateFormat);
             break;
         }
-        if (e == u"YYYY" || e == u"SYYYY" || e == u"RRRR") {
+        if (e == u"YYYY" || e == u"SYYYY") {
             year = readNumber(e == u"SYYYY" ? 5 : 4);
             if (year < 0) {
                 year = -year;
@@ -943,17 +946,18 @@ Moment parseMoment(const QString& text, const QString& model, DateLanguage langu
             if (p < text.size() && text[p] == u',')
                 ++p;
             year = thousands * 1000 + readNumber(3);
-        } else if (e == u"YYY" || e == u"YY" || e == u"RR" || e == u"Y") {
+        } else if (e == u"YYY" || e == u"YY" || e == u"RR" || e == u"RRRR" || e == u"Y") {
             const qsizetype start = p;
             const int digits = int(e.size());
-            year = readNumber(e == u"RR" ? 4 : digits);
+            const bool rounded = e.startsWith(u'R');
+            year = readNumber(rounded ? 4 : digits);
             const qsizetype read = p - start;
-            if (e == u"RR" && read <= 2) {
+            if (rounded && read <= 2) {
                 // Two digits choose the century nearest to the current year.
                 const int current = today.year() % 100;
                 const int century = today.year() / 100 * 100;
                 year += year < 50 ? (current < 50 ? century : century + 100) : (current < 50 ? century - 100 : century);
-            } else if (e != u"RR") {
+            } else if (!rounded) {
                 const int base = digits == 3 ? 1000 : digits == 2 ? 100 : 10;
                 year += today.year() / base * base;
             }
@@ -978,6 +982,8 @@ Moment parseMoment(const QString& text, const QString& model, DateLanguage langu
             dayOfYear = readNumber(3);
         } else if (e == u"J") {
             julian = readNumber(7);
+            if (julian < 1 || julian > kLastJulianDay)
+                raise(ora::kJulianDateOutOfRange);
         } else if (e == u"HH24") {
             hour = readNumber(2);
         } else if (e == u"HH" || e == u"HH12") {
@@ -1001,8 +1007,9 @@ Moment parseMoment(const QString& text, const QString& model, DateLanguage langu
                 nanos *= 10;
         } else if (e == u"AM" || e == u"PM" || e == u"A.M." || e == u"P.M.") {
             skipBlanks();
-            pm = startsWithAt(text, p, u"P");
-            p += startsWithAt(text, p, u"A.M.") || startsWithAt(text, p, u"P.M.") ? 4 : 2;
+            const bool japanese = startsWithAt(text, p, u"午前") || startsWithAt(text, p, u"午後");
+            pm = startsWithAt(text, p, u"P") || startsWithAt(text, p, u"午後");
+            p += japanese ? 2 : startsWithAt(text, p, u"A.M.") || startsWithAt(text, p, u"P.M.") ? 4 : 2;
         } else if (e == u"AD" || e == u"BC" || e == u"A.D." || e == u"B.C.") {
             skipBlanks();
             bc = startsWithAt(text, p, u"B");
@@ -1064,8 +1071,10 @@ Moment parseMoment(const QString& text, const QString& model, DateLanguage langu
             raise(ora::kDayOfYearOutOfRange);
         date = QDate(year, 1, 1).addDays(dayOfYear - 1);
     } else {
-        if (day < 1 || day > QDate(year, month, 1).daysInMonth())
+        if (day < 1 || day > 31)
             raise(ora::kDayOfMonthOutOfRange);
+        if (day > QDate(year, month, 1).daysInMonth())
+            raise(ora::kDateNotValidForMonthSpecified);
         date = QDate(year, month, day);
     }
     const QTime time(hour, minute, second);

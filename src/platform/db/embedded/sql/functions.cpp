@@ -46,6 +46,12 @@ SessionState* stateOf(sqlite3_context* ctx)
     return static_cast<SessionState*>(sqlite3_user_data(ctx));
 }
 
+// A conversion function's NLS argument at a position, or a null text when the call has none.
+QString nlsArgument(int argc, Args argv, int at)
+{
+    return argc > at && !isNull(argv[at]) ? text(argv[at]) : QString();
+}
+
 void resultDate(sqlite3_context* ctx, const QDateTime& value)
 {
     resultText(ctx, storeDate(value));
@@ -137,7 +143,9 @@ QString substring(const QString& s, double start, std::optional<double> length)
 
 qsizetype instr(const QString& s, const QString& what, qsizetype start, qsizetype nth)
 {
-    if (start == 0 || nth < 1)
+    if (nth < 1)
+        raise(ora::kArgumentOutOfRange, { QString::number(nth) });
+    if (start == 0)
         return 0;
     if (start > 0) {
         qsizetype pos = start - 2;
@@ -383,17 +391,20 @@ const Definition kDefinitions[] = {
              resultDate(ctx, dateArg(ctx, argv[0]));
              return;
          }
-         resultDate(ctx, parseDate(t, text(argv[1]), dateLanguageOf(*stateOf(ctx))));
+         resultDate(ctx, parseDate(t, text(argv[1]), dateLanguageOf(*stateOf(ctx), nlsArgument(argc, argv, 2))));
      }) },
     { "TO_DATE", -1, false, KL_FN({
          NULL_IF_ANY_NULL;
          resultDate(ctx,
-             argc > 1 ? parseDate(text(argv[0]), text(argv[1]), dateLanguageOf(*stateOf(ctx))) : dateArg(ctx, argv[0]));
+             argc > 1
+                 ? parseDate(text(argv[0]), text(argv[1]), dateLanguageOf(*stateOf(ctx), nlsArgument(argc, argv, 2)))
+                 : dateArg(ctx, argv[0]));
      }) },
     { "TO_TIMESTAMP", -1, false, KL_FN({
          NULL_IF_ANY_NULL;
-         const Moment d = argc > 1 ? parseMoment(text(argv[0]), text(argv[1]), dateLanguageOf(*stateOf(ctx)))
-                                   : momentArg(ctx, argv[0]);
+         const Moment d = argc > 1
+             ? parseMoment(text(argv[0]), text(argv[1]), dateLanguageOf(*stateOf(ctx), nlsArgument(argc, argv, 2)))
+             : momentArg(ctx, argv[0]);
          resultText(ctx, storeTimestamp(d, false));
      }) },
     // KL_FIT_DATE(value): a value for a DATE column: a timestamp keeps its wall clock to the second, without its
@@ -431,7 +442,9 @@ const Definition kDefinitions[] = {
          NULL_IF_ANY_NULL;
          const Moment d = momentArg(ctx, argv[0]);
          const SessionState* s = stateOf(ctx);
-         resultText(ctx, formatDate(d, argc > 1 ? text(argv[1]) : s->nlsDateFormat, dateLanguageOf(*s)));
+         resultText(ctx,
+             formatDate(
+                 d, argc > 1 ? text(argv[1]) : s->nlsDateFormat, dateLanguageOf(*s, nlsArgument(argc, argv, 2))));
      }) },
     { "KL_TO_CHAR_NUM", -1, true, KL_FN({
          NULL_IF_ANY_NULL;
@@ -544,6 +557,8 @@ const Definition kDefinitions[] = {
     { "KL_TRIM", -1, true, KL_FN({
          NULL_IF_ANY_NULL;
          const QString mode = text(argv[0]);
+         if (argc > 2 && text(argv[2]).size() != 1)
+             raise(ora::kTrimSetOfOneCharacter);
          resultText(ctx,
              trimmed(text(argv[1]), argc > 2 ? text(argv[2]) : QStringLiteral(" "), mode != u"TRAILING",
                  mode != u"LEADING"));
@@ -611,8 +626,16 @@ const Definition kDefinitions[] = {
          resultText(ctx, out);
      }) },
     { "CHR", 1, true, KL_FN(NULL_IF_ANY_NULL; resultText(ctx, QString(QChar(char16_t(number(argv[0])))))) },
-    { "ASCII", 1, true,
-        KL_FN(NULL_IF_ANY_NULL; sqlite3_result_int(ctx, text(argv[0]).isEmpty() ? 0 : text(argv[0])[0].unicode())) },
+    // The code of the first character in the database character set (AL32UTF8): its bytes as one number.
+    { "ASCII", 1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         const QString s = text(argv[0]);
+         const QByteArray first = s.left(!s.isEmpty() && s.front().isHighSurrogate() ? 2 : 1).toUtf8();
+         qint64 code = 0;
+         for (const char byte : first)
+             code = code * 256 + quint8(byte);
+         sqlite3_result_int64(ctx, code);
+     }) },
     { "BITAND", 2, true,
         KL_FN(NULL_IF_ANY_NULL; sqlite3_result_int64(ctx, qint64(number(argv[0])) & qint64(number(argv[1])))) },
     { "ADD_MONTHS", 2, true,

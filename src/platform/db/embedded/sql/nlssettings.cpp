@@ -1,5 +1,7 @@
 #include "platform/db/embedded/sql/nlssettings.h"
 
+#include <QRegularExpression>
+
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/sessionstate.h"
 
@@ -110,6 +112,19 @@ DateLanguage dateLanguageOf(const SessionState& state)
 {
     const Language* language = findLanguage(state.nlsDateLanguage);
     return language ? language->dates : DateLanguage::Japanese;
+}
+
+DateLanguage dateLanguageOf(const SessionState& state, const QString& parameters)
+{
+    if (parameters.isNull())
+        return dateLanguageOf(state);
+    static const QRegularExpression setting(
+        QStringLiteral(R"(^\s*NLS_DATE_LANGUAGE\s*=\s*'?(\w+)'?\s*$)"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = setting.match(parameters);
+    const Language* language = match.hasMatch() ? findLanguage(match.captured(1)) : nullptr;
+    if (!language)
+        raise(ora::kInvalidNlsParameterString);
+    return language->dates;
 }
 
 } // namespace platform::db::embedded

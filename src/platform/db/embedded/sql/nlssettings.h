@@ -32,5 +32,8 @@ private:
 
 // The language the session writes month and day names in.
 DateLanguage dateLanguageOf(const SessionState& state);
+// The language a conversion function's NLS argument names ("NLS_DATE_LANGUAGE = JAPANESE"), the session's without
+// one; ORA-12702 for an argument naming no language the engine knows.
+DateLanguage dateLanguageOf(const SessionState& state, const QString& parameters);
 
 } // namespace platform::db::embedded

@@ -1246,6 +1246,10 @@ ExprPtr QueryParser::parsePrimary()
             if (e->typeText == u"TREAT")
                 m_in.acceptWord(u"REF");
             e->text = parseTypeName();
+            if (e->typeText != u"TREAT" && parseConversionDefault(*e)) {
+                while (m_in.acceptSymbol(u","))
+                    e->args.push_back(parseExpr());
+            }
             m_in.expectSymbol(u")");
             // TREAT(x AS type).attribute[.attribute ...]
             while (e->typeText == u"TREAT" && m_in.peekSymbol(u".") && m_in.peek(1).type != TokenType::Symbol) {
@@ -1301,6 +1305,7 @@ ExprPtr QueryParser::parseNameOrCall()
         auto call = make(Expr::Kind::Function, parts.last());
         call->parts = parts;
         parseCallArgs(*call);
+        parseNullTreatment(*call);
         if (m_in.acceptWords({ "WITHIN", "GROUP" })) {
             m_in.expectSymbol(u"(");
             m_in.expectWord(u"ORDER");
@@ -1447,9 +1452,62 @@ void QueryParser::parseCallArgs(Expr& call)
                 m_in.take();
             }
             call.args.push_back(parseExpr());
+            if (call.args.size() == 1 && parseFirstArgumentClauses(call))
+                break;
         } while (m_in.acceptSymbol(u","));
     }
     m_in.expectSymbol(u")");
+}
+
+[[gnu::noinline]] bool QueryParser::parseConversionDefault(Expr& call)
+{
+    // CAST and the TO_ conversions: value DEFAULT otherwise ON CONVERSION ERROR, the otherwise in args.
+    static const QSet<QString> conversions
+        = { "TO_NUMBER", "TO_BINARY_DOUBLE", "TO_BINARY_FLOAT", "TO_DATE", "TO_TIMESTAMP", "TO_TIMESTAMP_TZ" };
+    if (call.kind != Expr::Kind::Cast && (!conversions.contains(call.text) || call.parts.size() != 1))
+        return false;
+    if (!m_in.acceptWord(u"DEFAULT"))
+        return false;
+    call.args.push_back(parseExpr());
+    m_in.expectWord(u"ON");
+    m_in.expectWord(u"CONVERSION");
+    m_in.expectWord(u"ERROR");
+    call.clauses.append(QStringLiteral("DEFAULT ON CONVERSION ERROR"));
+    return true;
+}
+
+// Kept out of parseCallArgs, whose frames deep nesting stacks up.
+[[gnu::noinline]] bool QueryParser::parseFirstArgumentClauses(Expr& call)
+{
+    parseNullTreatment(call);
+    if (!parseConversionDefault(call))
+        return false;
+    // the default goes last, after the format and NLS arguments
+    ExprPtr otherwise = std::move(call.args.back());
+    call.args.pop_back();
+    while (m_in.acceptSymbol(u","))
+        call.args.push_back(parseExpr());
+    call.args.push_back(std::move(otherwise));
+    return true;
+}
+
+[[gnu::noinline]] void QueryParser::parseNullTreatment(Expr& call)
+{
+    // NTH_VALUE (value, n) [FROM FIRST | FROM LAST]; the navigation functions' RESPECT NULLS | IGNORE NULLS, after
+    // the call or after its first argument.
+    static const QSet<QString> navigation = { "FIRST_VALUE", "LAST_VALUE", "NTH_VALUE", "LAG", "LEAD" };
+    if (!navigation.contains(call.text) || call.parts.size() != 1)
+        return;
+    if (call.text == u"NTH_VALUE" && m_in.peekWord(u"FROM")
+        && (m_in.peekWord(u"FIRST", 1) || m_in.peekWord(u"LAST", 1))) {
+        m_in.take();
+        if (m_in.take().text == u"LAST")
+            call.clauses.append(QStringLiteral("FROM LAST"));
+    }
+    if (m_in.acceptWords({ "IGNORE", "NULLS" }))
+        call.clauses.append(QStringLiteral("IGNORE NULLS"));
+    else
+        m_in.acceptWords({ "RESPECT", "NULLS" });
 }
 
 bool QueryParser::parseXmlArgs(Expr& call)

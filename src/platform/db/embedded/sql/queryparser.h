@@ -67,6 +67,11 @@ private:
     ExprPtr parseNameOrCall();
     ExprPtr parseCase();
     void parseCallArgs(Expr& call);
+    // After a call's first argument: IGNORE NULLS, DEFAULT ... ON CONVERSION ERROR; true when the latter read the
+    // remaining arguments.
+    bool parseFirstArgumentClauses(Expr& call);
+    void parseNullTreatment(Expr& call);
+    bool parseConversionDefault(Expr& call);
     void parseSearchAndCycle(CommonTable& cte);
     // The arguments of the XML functions whose syntax is their own.
     bool parseXmlArgs(Expr& call);

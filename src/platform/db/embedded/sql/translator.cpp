@@ -22,6 +22,7 @@
 #include <QSet>
 
 #include <functional>
+#include <set>
 
 namespace platform::db::embedded {
 
@@ -96,6 +97,24 @@ QString baseType(const QString& type)
     return paren < 0 ? type : type.left(paren);
 }
 
+bool isBlankPadded(const QString& type)
+{
+    const QString base = baseType(type);
+    return base == u"CHAR" || base == u"NCHAR";
+}
+
+// An operand no index serves: SQLite would otherwise build an automatic index of a column by its binary order and
+// use it for a comparison that ignores trailing blanks.
+QString unindexed(const QString& sql)
+{
+    return QStringLiteral("+(%1)").arg(sql);
+}
+
+QString withoutTrailingBlanks(const QString& sql)
+{
+    return unindexed(sql) + QStringLiteral(" COLLATE RTRIM");
+}
+
 // The type of a value that NVL, DECODE and their kind give from one of the type: without its size, a fixed-length
 // text a varying one.
 QString looseType(const QString& type)
@@ -160,6 +179,16 @@ template <typename Test> const Expr* findNode(const Expr& root, Test test)
             pending.push_back(a->get());
     }
     return nullptr;
+}
+
+// Every node of an expression tree that passes the test, left to right.
+template <typename Test> void collectNodes(const Expr& root, Test test, std::vector<const Expr*>& out)
+{
+    findNode(root, [&](const Expr& e) {
+        if (test(e))
+            out.push_back(&e);
+        return false;
+    });
 }
 
 // The operands of a run of left-associative operators of one group ("a || b || c" gives a, b, c); ops, when
@@ -375,6 +404,15 @@ QString textOfLength(int length, bool fixed)
 
 // The type of a column that two queries of a compound query fill: CHAR and VARCHAR2 texts as long as the longer, CHAR
 // only when both are; intervals of a kind at the wider precisions; any other type as the first query gives it.
+// Whether two columns of a compound query hold values of different kinds: numbers, texts, dates and timestamps.
+bool differentKinds(const QString& first, const QString& other)
+{
+    const auto kind = [](const QString& type) {
+        return isNumberType(type) ? 1 : isCharacterType(type) ? 2 : isDateType(type) ? 3 : 0;
+    };
+    return kind(first) && kind(other) && kind(first) != kind(other);
+}
+
 QString unitedType(const QString& first, const QString& other)
 {
     if (const QString interval = unitedIntervalType(first, other); !interval.isEmpty())
@@ -558,7 +596,8 @@ QString Translator::select(const Select& s, const Scope* parent, std::vector<Out
         *out = termColumns.front();
         for (const std::vector<OutputColumn>& cols : termColumns) {
             for (size_t i = 0; i < cols.size(); ++i) {
-                if (mixesIntervalWithOtherType((*out)[i].type, cols[i].type))
+                if (mixesIntervalWithOtherType((*out)[i].type, cols[i].type)
+                    || differentKinds((*out)[i].type, cols[i].type))
                     raise(ora::kExpressionOfOtherDatatype);
                 (*out)[i].type = unitedType((*out)[i].type, cols[i].type);
             }
@@ -637,6 +676,9 @@ QString Translator::compoundOrderList(
     QStringList parts;
     for (const OrderItem& item : items) {
         const qsizetype position = outputPosition(*item.expr, columns);
+        // A compound query's rows have the first query's column names only.
+        if (position == 0 && item.expr->kind == Expr::Kind::Column)
+            raise(ora::kInvalidIdentifier, { heading(item.expr->parts.join(u'.')) });
         const bool interval = position >= 1 && position <= qsizetype(columns.size())
             && isIntervalType(columns[size_t(position - 1)].type);
         const QString key = expr(*item.expr, scope);
@@ -976,7 +1018,11 @@ QString Translator::tableSource(const TableRef& ref, Scope& scope, const QString
     Source source;
     QString sql;
     if (ref.subquery) {
-        sql = u'(' + select(*ref.subquery, scope.parent, &source.columns) + u')';
+        // An inline view sees none of its block's sources, but the WITH queries the block may name.
+        Scope named;
+        named.parent = scope.parent;
+        named.ctes = scope.ctes;
+        sql = u'(' + select(*ref.subquery, &named, &source.columns) + u')';
         source.alias = ref.alias;
     } else {
         if (!ref.dbLink.isEmpty())
@@ -1023,25 +1069,80 @@ QString Translator::tableSource(const TableRef& ref, Scope& scope, const QString
     return sql;
 }
 
+namespace {
+
+// A column a USING clause joins is one column of the join, named without a qualifier (ORA-25154).
+void refuseQualifiedUsingColumns(const SelectCore& c)
+{
+    QSet<QString> joined;
+    for (const TableRef& ref : c.from) {
+        for (const QString& column : ref.usingColumns)
+            joined.insert(column);
+    }
+    if (joined.isEmpty())
+        return;
+    const auto qualified = [&](const Expr& e) {
+        return e.kind == Expr::Kind::Column && e.parts.size() == 2 && joined.contains(e.parts.last());
+    };
+    std::vector<const Expr*> clauses { c.where.get(), c.having.get() };
+    for (const SelectItem& item : c.items)
+        clauses.push_back(item.expr.get());
+    for (const ExprPtr& g : c.groupBy)
+        clauses.push_back(g.get());
+    for (const Expr* clause : clauses) {
+        if (clause && findNode(*clause, qualified))
+            raise(ora::kQualifiedUsingColumn);
+    }
+}
+
+} // namespace
+
 QString Translator::from(const SelectCore& c, Scope& scope, std::vector<const Expr*>& outerConds, QString& joinedWhere)
 {
     std::vector<QString> items;
     for (const TableRef& ref : c.from)
         items.push_back(tableSource(ref, scope, QStringLiteral("SELECT")));
     // Oracle outer joins: conditions with "(+)" columns move into LEFT JOINs of the marked tables.
-    std::vector<std::vector<const Expr*>> outerBySource(items.size());
-    for (const Expr* cond : outerConds) {
-        const Expr* marked = outerJoinColumn(*cond);
+    const bool ansiJoins = std::any_of(c.from.begin(), c.from.end(),
+        [](const TableRef& ref) { return ref.join != TableRef::Join::First && ref.join != TableRef::Join::Comma; });
+    if (ansiJoins && (!outerConds.empty() || std::any_of(c.from.begin(), c.from.end(), [](const TableRef& ref) {
+            return ref.on && outerJoinColumn(*ref.on);
+        })))
+        raise(ora::kOuterJoinWithAnsiJoin);
+    const auto sourceIndex = [&](const Expr& column) {
         const Source* owner = nullptr;
-        if (!findColumn(marked->parts, scope, &owner) && marked->parts.last() == u"ROWID")
-            owner = rowidOwner(marked->parts, scope);
+        if (!findColumn(column.parts, scope, &owner) && column.parts.last() == u"ROWID")
+            owner = rowidOwner(column.parts, scope);
         size_t index = items.size();
         for (size_t i = 0; i < scope.sources.size(); ++i) {
             if (&scope.sources[i] == owner)
                 index = i;
         }
+        return index;
+    };
+    refuseQualifiedUsingColumns(c);
+    std::vector<std::vector<const Expr*>> outerBySource(items.size());
+    std::set<std::pair<size_t, size_t>> outerPairs; // (outer-joined source, source it is joined to)
+    for (const Expr* cond : outerConds) {
+        if (findNode(*cond, [](const Expr& n) {
+                return n.kind == Expr::Kind::In || (n.kind == Expr::Kind::Binary && n.text == u"OR");
+            }))
+            raise(ora::kOuterJoinInOrOrIn);
+        const Expr* marked = outerJoinColumn(*cond);
+        const size_t index = sourceIndex(*marked);
         if (index == items.size())
             raise(ora::kInvalidIdentifier, { marked->parts.join(u'.') });
+        std::vector<const Expr*> columns;
+        collectNodes(
+            *cond, [](const Expr& n) { return n.kind == Expr::Kind::Column && !n.outerJoin; }, columns);
+        for (const Expr* column : columns) {
+            const size_t other = sourceIndex(*column);
+            if (other == items.size() || other == index)
+                continue;
+            if (outerPairs.count({ other, index }))
+                raise(ora::kTablesOuterJoinedToEachOther);
+            outerPairs.insert({ index, other });
+        }
         outerBySource[index].push_back(cond);
     }
     QString sql;
@@ -1158,6 +1259,13 @@ QString Translator::core(
     const QStringList awayInFrom = std::exchange(m_groupedAway, QStringList());
     const QString fromSql = from(c, scope, outer, joinedWhere);
     m_groupedAway = awayInFrom;
+    // A query's WHERE takes no number of a sequence.
+    const auto sequenceValue = [&](const Expr& e) {
+        return e.kind == Expr::Kind::Column && e.parts.size() >= 2
+            && (e.parts.last() == u"NEXTVAL" || e.parts.last() == u"CURRVAL") && !findColumn(e.parts, scope);
+    };
+    if (c.where && findNode(*c.where, sequenceValue))
+        raise(ora::kSequenceNumberNotAllowedHere);
     if (!m_groupingSet && checkGrouping(c, scope, order ? order->items : nullptr) > 1)
         return aggregatesOfGroups(c, scope, out);
     std::vector<std::pair<QString, OutputColumn>> selected;
@@ -1255,10 +1363,14 @@ QString Translator::core(
         for (const Expr* g : *m_groupingSet)
             groups.append(expr(*g, scope));
         // The empty set () is one group of all the rows, which a query without aggregates makes one row only when
-        // it groups by something.
+        // it groups by something; GROUPING and GROUPING_ID are constants of the set, no aggregates SQLite sees.
+        const auto computed
+            = [](const Expr& e) { return isAggregateCall(e) && e.text != u"GROUPING" && e.text != u"GROUPING_ID"; };
+        const bool computedAggregates = std::any_of(c.items.begin(), c.items.end(),
+            [&](const SelectItem& item) { return findNode(*item.expr, computed) != nullptr; });
         if (!groups.isEmpty())
             sql += QStringLiteral(" GROUP BY ") + groups.join(u", ");
-        else if (!aggregateItems)
+        else if (!computedAggregates && !(c.having && findNode(*c.having, computed)))
             sql += QStringLiteral(" GROUP BY NULL");
     } else if (!c.groupBy.empty()) {
         QStringList groups;
@@ -1836,16 +1948,24 @@ QString Translator::function(const Expr& e, const Scope& scope)
     }
     if (name == u"REPLACE" && (n == 2 || n == 3) && e.parts.size() <= 1 && !e.method)
         return replaceRun(e, scope);
+    if ((e.clauses.contains(u"IGNORE NULLS") || e.clauses.contains(u"FROM LAST")) && e.over && n >= 1)
+        return navigationOverValues(e, scope);
+    if (e.clauses.contains(u"DEFAULT ON CONVERSION ERROR"))
+        return conversionWithDefault(e, scope);
     if (name == u"NVL2" && n == 3)
         return QStringLiteral("CASE WHEN (%1) IS NOT NULL THEN %2 ELSE %3 END").arg(arg(0), arg(1), arg(2));
     if (name == u"DECODE") {
         if (n < 3)
             raise(ora::kNotEnoughArguments);
-        const QString subject = arg(0);
+        std::vector<const Expr*> searched;
+        for (size_t i = 1; i + 1 < n; i += 2)
+            searched.push_back(e.args[i].get());
+        QStringList searchedSql;
+        const QString subject = comparedWithEach(*e.args[0], searched, searchedSql, scope);
         QString sql = QStringLiteral("CASE");
         size_t i = 1;
         for (; i + 1 < n; i += 2)
-            sql += QStringLiteral(" WHEN (%1) IS (%2) THEN %3").arg(subject, arg(i), arg(i + 1));
+            sql += QStringLiteral(" WHEN (%1) IS (%2) THEN %3").arg(subject, searchedSql[qsizetype(i / 2)], arg(i + 1));
         if (i < n)
             sql += QStringLiteral(" ELSE ") + arg(i);
         return sql + QStringLiteral(" END");
@@ -1978,6 +2098,75 @@ QString Translator::function(const Expr& e, const Scope& scope)
     return sql;
 }
 
+QString Translator::castValue(const Expr& cast, const Expr& value, const QStringList& format, const Scope& scope)
+{
+    const QString type = baseType(cast.text);
+    const auto read = [&](const char* function) {
+        return QStringLiteral("%1(%2)").arg(
+            QLatin1String(function), (QStringList { expr(value, scope) } + format).join(u", "));
+    };
+    if (type.startsWith(u"BINARY_"))
+        return QStringLiteral("KL_FIT_BINARY(%1, %2)")
+            .arg(format.isEmpty() ? expr(value, scope) : read("TO_NUMBER"), type == u"BINARY_FLOAT" ? u"1" : u"0");
+    static const QSet<QString> kNumberSynonyms = { "INT", "SMALLINT", "DECIMAL", "DEC", "NUMERIC" };
+    if (isNumberType(type) || kNumberSynonyms.contains(type)) {
+        const OracleType t = describeType(cast.text);
+        const QString number = format.isEmpty() ? expr(value, scope) : read("TO_NUMBER");
+        return t.dataType == u"NUMBER" && t.scale ? numberFit(number, t, QStringLiteral("NULL"))
+                                                  : QStringLiteral("KL_NUMBER(%1)").arg(number);
+    }
+    if (type.startsWith(u"TIMESTAMP"))
+        return timestampFit(
+            format.isEmpty() ? expr(value, scope) : read("TO_TIMESTAMP"), describeType(castType(cast.text)));
+    if (isDateType(type))
+        return read("KL_TO_DATE");
+    if (isIntervalType(type))
+        return intervalFit(expr(value, scope), cast.text);
+    return QStringLiteral("CAST(%1 AS TEXT)").arg(characterArgument(value, scope));
+}
+
+QString Translator::conversionWithDefault(const Expr& e, const Scope& scope)
+{
+    // The conversion of the value where the value converts, else of the default, with the format and NLS arguments.
+    static const QHash<QString, QString> targets = { { "TO_NUMBER", "NUMBER" }, { "TO_BINARY_DOUBLE", "BINARY_DOUBLE" },
+        { "TO_BINARY_FLOAT", "BINARY_FLOAT" }, { "TO_DATE", "DATE" }, { "TO_TIMESTAMP", "TIMESTAMP" },
+        { "TO_TIMESTAMP_TZ", "TIMESTAMP WITH TIME ZONE" } };
+    QStringList rest;
+    for (size_t i = 1; i + 1 < e.args.size(); ++i)
+        rest.append(expr(*e.args[i], scope));
+    const auto call = [&](const QString& name, const QString& first) {
+        return QStringLiteral("%1(%2)").arg(name, (QStringList { first } + rest).join(u", "));
+    };
+    const QString value = expr(*e.args[0], scope);
+    const QStringList validated = QStringList { quoteText(targets.value(e.text)), value } + rest;
+    return QStringLiteral("CASE WHEN KL_VALIDATE_CONVERSION(%1) = 1 THEN %2 ELSE %3 END")
+        .arg(validated.join(u", "), call(e.text, value), call(e.text, expr(*e.args.back(), scope)));
+}
+
+QString Translator::navigationOverValues(const Expr& e, const Scope& scope)
+{
+    const QString& name = e.text;
+    const QString value = expr(*e.args[0], scope);
+    const QString ignoreNulls = e.clauses.contains(u"IGNORE NULLS") ? QStringLiteral("1") : QStringLiteral("0");
+    const QString over = overClause(*e.over, scope);
+    const auto nth = [&](const QString& n, bool fromLast, const QString& window) {
+        return QStringLiteral("KL_NTH_VALUE(%1, %2, %3, %4)%5")
+            .arg(value, n, fromLast ? u"1" : u"0", ignoreNulls, window);
+    };
+    if (name == u"FIRST_VALUE" || name == u"LAST_VALUE")
+        return nth(QStringLiteral("1"), name == u"LAST_VALUE", over);
+    if (name == u"NTH_VALUE" && e.args.size() == 2)
+        return nth(expr(*e.args[1], scope), e.clauses.contains(u"FROM LAST"), over);
+    if (name != u"LAG" && name != u"LEAD")
+        raise(ora::kInvalidNumberOfArguments);
+    // LAG and LEAD: the nth value before or after the row, which the frame of the rows before or after it holds.
+    const QString offset = e.args.size() > 1 ? expr(*e.args[1], scope) : QStringLiteral("1");
+    const QString otherwise = e.args.size() > 2 ? expr(*e.args[2], scope) : QStringLiteral("NULL");
+    const QString frame = name == u"LAG" ? QStringLiteral(" ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING)")
+                                         : QStringLiteral(" ROWS BETWEEN 1 FOLLOWING AND UNBOUNDED FOLLOWING)");
+    return QStringLiteral("COALESCE(%1, %2)").arg(nth(offset, name == u"LAG", over.chopped(1) + frame), otherwise);
+}
+
 QString Translator::replaceRun(const Expr& e, const Scope& scope)
 {
     // REPLACE(REPLACE(x, a, b), c, d) as KL_REPLACE(x, a, b, c, d): the pairs are applied in turn.
@@ -2040,11 +2229,18 @@ QString Translator::overClause(const WindowSpec& window, const Scope& scope)
         sizes.push_back(momentKey && isIntervalType(typeOf(*offset, scope)) ? constantInterval(*offset) : std::nullopt);
         monthKey = monthKey || (sizes.back() && sizes.back()->yearToMonth);
     }
+    // Over a number the offsets need a key SQLite sees as a number, which the order key of a long number is not.
+    const bool numberKey = window.frame.startsWith(u"RANGE") && !window.frameOffsets.empty()
+        && window.orderBy.size() == 1 && mayBeWideNumber(*window.orderBy.front().expr, scope);
     if (momentKey)
         parts.append(QStringLiteral("ORDER BY ")
             + orderedBy(window.orderBy.front(),
                 (monthKey ? QStringLiteral("KL_DT_MONTH_KEY(%1)") : QStringLiteral("KL_DT_KEY(%1)"))
                     .arg(expr(*window.orderBy.front().expr, scope))));
+    else if (numberKey)
+        parts.append(QStringLiteral("ORDER BY ")
+            + orderedBy(window.orderBy.front(),
+                QStringLiteral("KL_FIT_BINARY(%1, 0)").arg(expr(*window.orderBy.front().expr, scope))));
     else if (!window.orderBy.empty())
         parts.append(QStringLiteral("ORDER BY ") + orderList(window.orderBy, scope));
     QStringList frame = window.frame.split(u' ', Qt::SkipEmptyParts);
@@ -2280,10 +2476,13 @@ QString Translator::methodCall(
 
 void Translator::refuseUnknownSchemaFunction(const QStringList& parts, const QString& sqlName) const
 {
-    // SCHEMA.FUNC that names no function the session may execute: Oracle names the call as written.
-    if (parts.size() != 2 || isBuiltInFunction(m_catalog.db(), sqlName) || !m_catalog.userExists(parts[0]))
+    // SCHEMA.FUNC or PACKAGE.FUNC that names no function the session may execute: Oracle names the call as written.
+    if (isBuiltInFunction(m_catalog.db(), sqlName))
         return;
-    raise(ora::kInvalidIdentifier, { quoteName(parts[0]) + u'.' + quoteName(parts[1]) });
+    QStringList quoted;
+    for (const QString& part : parts)
+        quoted.append(quoteName(part));
+    raise(ora::kInvalidIdentifier, { quoted.join(u'.') });
 }
 
 bool Translator::isStoredFunction(const QStringList& parts) const
@@ -2387,12 +2586,19 @@ QString Translator::expr(const Expr& e, const Scope& scope)
         return fittedChoice(e, scope, function(e, scope));
     case Expr::Kind::Case: {
         QString sql = QStringLiteral("CASE");
-        size_t i = 0;
-        if (e.caseHasOperand)
-            sql += u' ' + expr(*e.args[i++], scope);
+        size_t i = e.caseHasOperand ? 1 : 0;
         const size_t whenEnd = e.args.size() - (e.caseHasElse ? 1 : 0);
+        std::vector<const Expr*> whens;
+        for (size_t w = i; w < whenEnd; w += 2)
+            whens.push_back(e.args[w].get());
+        QStringList whenSql;
+        if (e.caseHasOperand)
+            sql += u' ' + comparedWithEach(*e.args[0], whens, whenSql, scope);
+        else
+            for (const Expr* when : whens)
+                whenSql.append(expr(*when, scope));
         for (; i + 1 < whenEnd + 1 && i < whenEnd; i += 2)
-            sql += QStringLiteral(" WHEN ") + expr(*e.args[i], scope) + QStringLiteral(" THEN ")
+            sql += QStringLiteral(" WHEN ") + whenSql[qsizetype(i / 2)] + QStringLiteral(" THEN ")
                 + expr(*e.args[i + 1], scope);
         if (e.caseHasElse)
             sql += QStringLiteral(" ELSE ") + expr(*e.args.back(), scope);
@@ -2403,9 +2609,15 @@ QString Translator::expr(const Expr& e, const Scope& scope)
     case Expr::Kind::Exists:
         return QStringLiteral("EXISTS (") + select(*e.query, &scope, nullptr) + u')';
     case Expr::Kind::In: {
-        QString sql = expr(*e.args[0], scope) + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN ("));
-        sql += e.query ? select(*e.query, &scope, nullptr) : args(e, scope, 1);
-        return sql + u')';
+        const QString in = e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (");
+        if (e.query)
+            return expr(*e.args[0], scope) + in + select(*e.query, &scope, nullptr) + u')';
+        std::vector<const Expr*> values;
+        for (size_t i = 1; i < e.args.size(); ++i)
+            values.push_back(e.args[i].get());
+        QStringList valueSql;
+        const QString subject = comparedWithEach(*e.args[0], values, valueSql, scope);
+        return subject + in + valueSql.join(QStringLiteral(", ")) + u')';
     }
     case Expr::Kind::Quantified:
         return quantified(e, scope);
@@ -2459,24 +2671,16 @@ QString Translator::expr(const Expr& e, const Scope& scope)
                 return collect(*e.args[0], *declared, scope);
             return expr(*e.args[0], scope);
         }
-        const QString type = baseType(e.text);
-        if (type.startsWith(u"BINARY_"))
-            return QStringLiteral("KL_FIT_BINARY(%1, %2)")
-                .arg(expr(*e.args[0], scope), type == u"BINARY_FLOAT" ? u"1" : u"0");
-        static const QSet<QString> kNumberSynonyms = { "INT", "SMALLINT", "DECIMAL", "DEC", "NUMERIC" };
-        if (isNumberType(type) || kNumberSynonyms.contains(type)) {
-            const OracleType t = describeType(e.text);
-            const QString value = expr(*e.args[0], scope);
-            return t.dataType == u"NUMBER" && t.scale ? numberFit(value, t, QStringLiteral("NULL"))
-                                                      : QStringLiteral("KL_NUMBER(%1)").arg(value);
+        if (e.clauses.contains(u"DEFAULT ON CONVERSION ERROR")) {
+            QStringList format;
+            for (size_t i = 2; i < e.args.size(); ++i)
+                format.append(expr(*e.args[i], scope));
+            const QStringList validated = QStringList { quoteText(e.text), expr(*e.args[0], scope) } + format;
+            return QStringLiteral("CASE WHEN KL_VALIDATE_CONVERSION(%1) = 1 THEN %2 ELSE %3 END")
+                .arg(validated.join(u", "), castValue(e, *e.args[0], format, scope),
+                    castValue(e, *e.args[1], format, scope));
         }
-        if (type.startsWith(u"TIMESTAMP"))
-            return timestampFit(expr(*e.args[0], scope), describeType(castType(e.text)));
-        if (isDateType(type))
-            return QStringLiteral("KL_TO_DATE(%1)").arg(expr(*e.args[0], scope));
-        if (isIntervalType(type))
-            return intervalFit(expr(*e.args[0], scope), e.text);
-        return QStringLiteral("CAST(%1 AS TEXT)").arg(characterArgument(*e.args[0], scope));
+        return castValue(e, *e.args[0], {}, scope);
     }
     case Expr::Kind::List:
         // Every operator puts its operands in parentheses already, so one more pair would only nest deeper.
@@ -2548,8 +2752,13 @@ QString Translator::operation(const QString& op, const Expr& l, const Expr& r, c
     const bool comparison = ordering.contains(op) || op == u"=" || op == u"<>" || op == u"!=";
     QString leftType = lt;
     QString rightType = rt;
-    if (comparison)
+    if (comparison) {
         readInSessionZone(left, leftType, right, rightType);
+        if (padComparedTexts({ l, lt }, left, { r, rt }, right, scope)) {
+            left = unindexed(left);
+            right = withoutTrailingBlanks(right);
+        }
+    }
     // A text compared with a date is read with the session's date format, as Oracle converts it, and with its
     // timestamp format when compared with a timestamp; a date compared with a timestamp is compared as a timestamp.
     const auto asTimestamp = [](const QString& sql) { return QStringLiteral("KL_FIT_TIMESTAMP(%1, 9, 0)").arg(sql); };
@@ -2600,6 +2809,64 @@ bool Translator::mixesZones(const Expr& a, const Expr& b, const Scope& scope) co
     const QString at = typeOf(a, scope);
     const QString bt = typeOf(b, scope);
     return isDateType(at) && isDateType(bt) && comparesByMoment(at) != comparesByMoment(bt);
+}
+
+bool Translator::padComparedTexts(
+    const TextOperand& l, QString& left, const TextOperand& r, QString& right, const Scope& scope) const
+{
+    if (!isBlankPadded(l.type) || !isBlankPadded(r.type))
+        return false;
+    if (l.expr.kind == Expr::Kind::Column && r.expr.kind == Expr::Kind::Column && l.type == r.type)
+        return false; // both hold values padded to one length
+    if (const std::optional<QString> padded = literalOfColumnLength(r.expr, l.expr, scope)) {
+        right = *padded;
+        return false;
+    }
+    if (const std::optional<QString> padded = literalOfColumnLength(l.expr, r.expr, scope)) {
+        left = *padded;
+        return false;
+    }
+    return true;
+}
+
+QString Translator::comparedWithEach(
+    const Expr& subject, const std::vector<const Expr*>& values, QStringList& valueSql, const Scope& scope)
+{
+    const QString subjectSql = expr(subject, scope);
+    const QString subjectType = typeOf(subject, scope);
+    bool trimmed = false;
+    for (const Expr* value : values) {
+        QString sql = expr(*value, scope);
+        QString left = subjectSql;
+        if (isBlankPadded(subjectType)
+            && (padComparedTexts({ subject, subjectType }, left, { *value, typeOf(*value, scope) }, sql, scope)
+                || left != subjectSql)) {
+            trimmed = true;
+            sql = unindexed(sql);
+        }
+        valueSql.append(sql);
+    }
+    return trimmed ? withoutTrailingBlanks(subjectSql) : subjectSql;
+}
+
+std::optional<QString> Translator::literalOfColumnLength(
+    const Expr& literal, const Expr& column, const Scope& scope) const
+{
+    if (literal.kind != Expr::Kind::String || column.kind != Expr::Kind::Column)
+        return std::nullopt;
+    const Source* owner = nullptr;
+    const OutputColumn* stored = findColumn(column.parts, scope, &owner);
+    if (!stored || !owner || owner->object.type != u"TABLE")
+        return std::nullopt;
+    const std::optional<int> length = typeTextLength(stored->type);
+    QString text = literal.text;
+    while (text.endsWith(u' '))
+        text.chop(1);
+    const qsizetype used
+        = stored->type.contains(u" CHAR)") ? qsizetype(text.toUcs4().size()) : qsizetype(text.toUtf8().size());
+    if (!length || literal.text.isEmpty() || used > *length)
+        return std::nullopt;
+    return quoteText(text + QString(*length - used, u' '));
 }
 
 bool Translator::mayBeWideNumber(const Expr& e, const Scope& scope) const

@@ -285,6 +285,12 @@ private:
     static QString orderedBy(const OrderItem& item, const QString& key);
     // REPLACE over a run of REPLACE calls nested in its first argument, as one call.
     QString replaceRun(const Expr& e, const Scope& scope);
+    // CAST of a value (the cast's own, or its DEFAULT ... ON CONVERSION ERROR) with the format arguments given.
+    QString castValue(const Expr& cast, const Expr& value, const QStringList& format, const Scope& scope);
+    // TO_NUMBER, TO_DATE and their kind with DEFAULT ... ON CONVERSION ERROR.
+    QString conversionWithDefault(const Expr& e, const Scope& scope);
+    // NTH_VALUE, FIRST_VALUE, LAST_VALUE, LAG and LEAD with FROM LAST or IGNORE NULLS.
+    QString navigationOverValues(const Expr& e, const Scope& scope);
     QString overClause(const WindowSpec& window, const Scope& scope);
     // The OVER clause of LISTAGG and of KEEP (DENSE_RANK ...), analytic over their whole partition: ORA-30487 for
     // an ORDER BY or a window in it; empty for the aggregate.
@@ -316,6 +322,21 @@ private:
     bool isWholeNumber(const Expr& e, const Scope& scope) const;
     // Whether two dates or timestamps compare one with a time zone, one without.
     bool mixesZones(const Expr& a, const Expr& b, const Scope& scope) const;
+    // Two texts compared as Oracle compares them: blank-padded when both are fixed-length (CHAR values and text
+    // literals), as they are otherwise. A literal met with a stored CHAR column takes the column's length, which keeps
+    // an index of the column of use; true for other padded pairs, which compare without their trailing blanks.
+    struct TextOperand
+    {
+        const Expr& expr;
+        QString type;
+    };
+    bool padComparedTexts(
+        const TextOperand& l, QString& left, const TextOperand& r, QString& right, const Scope& scope) const;
+    // A subject compared with each of several values (IN, DECODE, a CASE operand): the subject's SQL, without its
+    // trailing blanks where a pair needs it, and the values' SQL in `valueSql`.
+    QString comparedWithEach(
+        const Expr& subject, const std::vector<const Expr*>& values, QStringList& valueSql, const Scope& scope);
+    std::optional<QString> literalOfColumnLength(const Expr& literal, const Expr& column, const Scope& scope) const;
     // op ANY|ALL over a list or a subquery.
     QString quantified(const Expr& e, const Scope& scope);
     // A run of "*" and "/" that gives an interval, or empty; and the type of such a run.

@@ -1,40 +1,11 @@
-#include "embeddedfixture.h"
+#include "statementcases.h"
 
 using namespace platform::db;
 
 // A query block whose rows are grouped gives only what is one value per group: the demo schema's EMP (14 rows in
 // departments 10, 20 and 30) and DEPT (departments 10 to 40).
-class GroupingTest : public EmbeddedTest
+class GroupingTest : public StatementCasesTest
 {
-protected:
-    // A statement and what it gives: the ORA code it fails with, or a query's rows as "a|b" lines. A statement with
-    // a bind binds 1000.
-    struct Case
-    {
-        const char* sql;
-        int code;
-        QStringList rows = {};
-    };
-
-    static void expectCases(Connection& c, const std::vector<Case>& cases)
-    {
-        for (const Case& g : cases) {
-            QStringList got;
-            const int code = oraCode([&] {
-                const QString sql = QString::fromUtf8(g.sql);
-                const QVariantList binds = sql.contains(u':') ? QVariantList { 1000 } : QVariantList {};
-                if (!sql.startsWith(u"SELECT") && !sql.startsWith(u"WITH")) {
-                    exec(c, sql, binds);
-                    return;
-                }
-                for (const QStringList& row : rows(c, sql, binds))
-                    got.append(row.join(u'|'));
-            });
-            EXPECT_EQ(code, g.code) << g.sql;
-            if (g.code == 0)
-                EXPECT_EQ(got, g.rows) << g.sql;
-        }
-    }
 };
 
 TEST_F(GroupingTest, SelectListHavingAndOrderByGiveOneValuePerGroup)
@@ -173,4 +144,22 @@ TEST_F(GroupingTest, PlsqlVariablesAreConstantsOfTheGroup)
     EXPECT_EQ(value(*c, "SELECT N FROM KL_OUT"), "103");
     EXPECT_EQ(
         oraCode([&] { exec(*c, "DECLARE\n  n NUMBER;\nBEGIN\n  SELECT SAL + COUNT(*) INTO n FROM EMP;\nEND;"); }), 937);
+}
+
+TEST_F(GroupingTest, RollupAndCubeWithoutAggregatesGiveOneRowPerGroup)
+{
+    auto c = logon("SCOTT", "tiger");
+    expectCases(*c,
+        {
+            { "SELECT DEPTNO, GROUPING(DEPTNO) FROM EMP GROUP BY ROLLUP(DEPTNO) ORDER BY 1", 0,
+                { "10|0", "20|0", "30|0", "<null>|1" } },
+            { "SELECT DEPTNO, JOB, GROUPING_ID(DEPTNO, JOB) FROM EMP WHERE DEPTNO = 10 GROUP BY CUBE(DEPTNO, JOB) "
+              "ORDER BY 3, 2",
+                0,
+                { "10|CLERK|0", "10|MANAGER|0", "10|PRESIDENT|0", "10|<null>|1", "<null>|CLERK|2", "<null>|MANAGER|2",
+                    "<null>|PRESIDENT|2", "<null>|<null>|3" } },
+            { "SELECT 'all' FROM EMP GROUP BY ROLLUP(DEPTNO) HAVING GROUPING(DEPTNO) = 1", 0, { "all" } },
+            { "SELECT DEPTNO FROM EMP GROUP BY GROUPING SETS((DEPTNO), ()) ORDER BY 1", 0,
+                { "10", "20", "30", "<null>" } },
+        });
 }
