@@ -3,6 +3,7 @@
 #include "platform/db/embedded/plsql/packages/serverpackages.h"
 #include "platform/db/embedded/plsql/runtime.h"
 
+#include <algorithm>
 #include <limits>
 
 // DBMS_LOB on the values of CLOB and BLOB variables: character data counted in characters, binary data in bytes,
@@ -181,6 +182,24 @@ Value substr(Context&, std::vector<Value>& a)
     return lob.part(offset, amount);
 }
 
+// COMPARE(lob_1, lob_2, amount, offset_1 => 1, offset_2 => 1): 0 when the parts from the offsets are alike, -1 when
+// the first is smaller, 1 when it is larger; NULL for an amount or offset out of range.
+Value compare(Context&, std::vector<Value>& a)
+{
+    if (std::any_of(a.begin(), a.end(), [](const Value& v) { return v.isNull(); }))
+        return {};
+    const qint64 amount = a[2].toInteger();
+    const qint64 first = a[3].toInteger();
+    const qint64 second = a[4].toInteger();
+    if (amount < 1 || first < 1 || second < 1)
+        return {};
+    const Lob x = Lob::of(a[0]);
+    const Lob y = Lob::of(a[1]);
+    const int c = x.binary ? x.bytes.mid(first - 1, amount).compare(y.bytes.mid(second - 1, amount))
+                           : x.text.mid(first - 1, amount).compare(y.text.mid(second - 1, amount));
+    return Value::integer(c < 0 ? -1 : c > 0 ? 1 : 0);
+}
+
 // INSTR(lob, pattern, offset => 1, nth => 1): the place of the nth match from offset, 0 when there is none.
 Value instr(Context&, std::vector<Value>& a)
 {
@@ -348,6 +367,8 @@ void registerDbmsLob()
     function("GETLENGTH", { "LOB_LOC" }, 1, getLength);
     function("SUBSTR", { "LOB_LOC", "AMOUNT", "OFFSET" }, 1, substr, { {}, constant(kLargestBuffer), constant(1) });
     function("INSTR", { "LOB_LOC", "PATTERN", "OFFSET", "NTH" }, 2, instr, { {}, {}, constant(1), constant(1) });
+    function("COMPARE", { "LOB_1", "LOB_2", "AMOUNT", "OFFSET_1", "OFFSET_2" }, 2, compare,
+        { {}, {}, constant(kLobMaxSize), constant(1), constant(1) });
     procedure("READ", { "LOB_LOC", "AMOUNT", "OFFSET", "BUFFER" }, { false, true, false, true }, 4, read);
     procedure("WRITE", { "LOB_LOC", "AMOUNT", "OFFSET", "BUFFER" }, { true, false, false, false }, 4, write);
     procedure("WRITEAPPEND", { "LOB_LOC", "AMOUNT", "BUFFER" }, { true, false, false }, 3, writeAppend);

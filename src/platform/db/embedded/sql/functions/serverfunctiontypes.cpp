@@ -23,6 +23,17 @@ QString serverFunctionType(QStringList name)
         { "DBMS_UTILITY.GET_TIME", "NUMBER" },
         { "UTL_RAW.LENGTH", "NUMBER" },
         { "UTL_RAW.CAST_TO_RAW", "RAW(2000)" },
+        { "UTL_RAW.SUBSTR", "RAW(2000)" },
+        { "UTL_RAW.BIT_AND", "RAW(2000)" },
+        { "UTL_RAW.BIT_OR", "RAW(2000)" },
+        { "UTL_RAW.BIT_XOR", "RAW(2000)" },
+        { "UTL_RAW.REVERSE", "RAW(2000)" },
+        { "UTL_RAW.COMPARE", "NUMBER" },
+        { "UTL_RAW.CAST_FROM_NUMBER", "RAW(2000)" },
+        { "UTL_RAW.CAST_TO_NUMBER", "NUMBER" },
+        { "UTL_RAW.CAST_FROM_BINARY_INTEGER", "RAW(2000)" },
+        { "UTL_RAW.CAST_TO_BINARY_INTEGER", "NUMBER" },
+        { "DBMS_LOB.COMPARE", "NUMBER" },
     };
     if (name.size() == 3 && name.front() == u"SYS")
         name.removeFirst();
