@@ -179,6 +179,51 @@ TEST_F(RunnerTest, EachOverloadOfAPackageLoadsItsOwnArguments)
     EXPECT_EQ(nodes(*runner), QStringList({ "RESULT|NUMBER|79", "X|NUMBER|80" }));
 }
 
+// Each argument is bound by its declared type: the TIMESTAMP overload runs with every digit of its fraction.
+TEST_F(RunnerTest, ATimestampOverloadRunsWithItsValueBoundAsATimestamp)
+{
+    TfrmObject* window = scott();
+    window->ExecuteSQL(
+        QStringList { "CREATE PACKAGE STAMPS IS", "  PROCEDURE SHOW(A NUMBER);", "  PROCEDURE SHOW(A TIMESTAMP);",
+            "END;", "/", "CREATE PACKAGE BODY STAMPS IS",
+            "  PROCEDURE SHOW(A NUMBER) IS BEGIN DBMS_OUTPUT.PUT_LINE('number ' || A); END;",
+            "  PROCEDURE SHOW(A TIMESTAMP) IS BEGIN",
+            "    DBMS_OUTPUT.PUT_LINE('stamp ' || TO_CHAR(A, 'YYYY-MM-DD HH24:MI:SS.FF9')); END;", "END;" },
+        false);
+    TfrmExecProc* runner = TfrmExecProc::Create(*window, 54, "STAMPS", "SCOTT");
+    ASSERT_NE(runner, nullptr);
+    runner->cmbObj->setCurrentIndex(1);
+    ASSERT_EQ(nodes(*runner), QStringList({ "A|TIMESTAMP|80" }));
+    type(*runner, 0, "2026/01/02 10:20:30.123456789");
+    run(*runner);
+    EXPECT_TRUE(runner->txtOutput->toPlainText().endsWith("stamp 2026-01-02 10:20:30.123456789"))
+        << runner->txtOutput->toPlainText().toStdString();
+}
+
+// A record argument lists its fields, a table of records its element's fields, each to type a value into; they
+// go into the call as the record's fields and the table's first element.
+TEST_F(RunnerTest, RecordAndTableOfRecordsArgumentsListTheirFields)
+{
+    TfrmObject* window = scott();
+    window->ExecuteSQL(
+        QStringList { "CREATE PACKAGE PAY IS", "  TYPE T_ROW IS RECORD (N NUMBER, S VARCHAR2(10));",
+            "  TYPE T_ROWS IS TABLE OF T_ROW INDEX BY PLS_INTEGER;", "  PROCEDURE SHOW(R T_ROW, L T_ROWS);", "END;",
+            "/", "CREATE PACKAGE BODY PAY IS", "  PROCEDURE SHOW(R T_ROW, L T_ROWS) IS BEGIN",
+            "    DBMS_OUTPUT.PUT_LINE(R.N || R.S || L(1).N || L(1).S); END;", "END;" },
+        false);
+    TfrmExecProc* runner = TfrmExecProc::Create(*window, 54, "PAY", "SCOTT");
+    ASSERT_NE(runner, nullptr);
+    EXPECT_EQ(nodes(*runner),
+        QStringList({ "R|PL/SQL RECORD|80", "N|NUMBER|80", "S|VARCHAR2|80", "L|PL/SQL TABLE|80", "|PL/SQL RECORD|80",
+            "N|NUMBER|80", "S|VARCHAR2|80" }));
+    type(*runner, 1, "1");
+    type(*runner, 2, "a");
+    type(*runner, 5, "2");
+    type(*runner, 6, "b");
+    run(*runner);
+    EXPECT_TRUE(runner->txtOutput->toPlainText().endsWith("1a2b")) << runner->txtOutput->toPlainText().toStdString();
+}
+
 } // namespace
 
 // The selected node is painted in the highlight colour across the whole row, its value editor included, while

@@ -433,3 +433,40 @@ TEST_F(PlsqlDebugTest, ARecordAndItsFieldsAreRead)
     finish();
     EXPECT_EQ(result, "done");
 }
+
+// A timestamp reads with its time, its fraction and its zone, in the session's timestamp formats: alone, as a
+// record's field and as a collection's element.
+TEST_F(PlsqlDebugTest, TimestampsReadWithTheirTimeFractionAndZone)
+{
+    exec(*target,
+        "CREATE OR REPLACE PROCEDURE show_times IS\n"
+        "  TYPE t_rec IS RECORD (ts TIMESTAMP(9), n NUMBER);\n"
+        "  TYPE t_list IS TABLE OF TIMESTAMP(6);\n"
+        "  t TIMESTAMP(9) := TIMESTAMP '2026-01-02 10:20:30.123456789';\n"
+        "  z TIMESTAMP(6) WITH TIME ZONE := TIMESTAMP '2026-01-02 10:20:30.5 +05:45';\n"
+        "  r t_rec;\n  l t_list := t_list(TIMESTAMP '2026-01-02 23:59:59.25');\n"
+        "  d DATE := DATE '2026-01-02';\nBEGIN\n"
+        "  r.ts := t;\n  r.n := 1;\nEND;");
+    startTarget("BEGIN\n  show_times;\n  :RES := 'done';\n  DBMS_DEBUG.DEBUG_OFF;\nEND;");
+    ASSERT_EQ(synchronize().ret, 0);
+    ASSERT_EQ(step(kStepInto).name, "SHOW_TIMES");
+    RunInfo at = step(kNextLine);
+    while (at.line < 11 && at.ret == 0)
+        at = step(kNextLine);
+    ASSERT_EQ(at.line, 11);
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        { "T", "26-01-02 10:20:30.123456789" },
+        { "Z", "26-01-02 10:20:30.500000 +05:45" },
+        { "R.TS", "26-01-02 10:20:30.123456789" },
+        { "L(1)", "26-01-02 23:59:59.250000" },
+        { "D", "26-01-02" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(valueOf(c.name), std::make_pair(0, QString(c.text))) << c.name;
+    finish();
+    EXPECT_EQ(result, "done");
+}

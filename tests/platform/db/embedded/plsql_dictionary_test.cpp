@@ -38,14 +38,18 @@ TEST_F(PlsqlDictionaryTest, ArgumentsOfPackagedAndStandaloneSubprograms)
             { "AREA", "SHAPES", "2", "2", "H", "2", "3", "0", "NUMBER", "Y", "IN", "22", n, n, n, "NUMBER" },
             { "MOVE", "SHAPES", n, "3", "P", "1", "1", "0", "PL/SQL RECORD", "N", "IN/OUT", n, "SCOTT", "SHAPES",
                 "POINT_T", n },
-            { "MOVE", "SHAPES", n, "3", "DX", "2", "2", "0", "PL/SQL PLS INTEGER", "N", "IN", n, n, n, n,
+            // a record's fields and a table's element one level below it
+            { "MOVE", "SHAPES", n, "3", "X", "1", "2", "1", "NUMBER", "N", "IN/OUT", "22", n, n, n, "NUMBER" },
+            { "MOVE", "SHAPES", n, "3", "Y", "2", "3", "1", "NUMBER", "N", "IN/OUT", "22", n, n, n, "NUMBER" },
+            { "MOVE", "SHAPES", n, "3", "DX", "2", "4", "0", "PL/SQL PLS INTEGER", "N", "IN", n, n, n, n,
                 "PLS_INTEGER" },
-            { "MOVE", "SHAPES", n, "3", "DONE", "3", "3", "0", "PL/SQL BOOLEAN", "N", "OUT", n, n, n, n, "BOOLEAN" },
+            { "MOVE", "SHAPES", n, "3", "DONE", "3", "5", "0", "PL/SQL BOOLEAN", "N", "OUT", n, n, n, n, "BOOLEAN" },
             { "RESET", "SHAPES", n, "4", n, "1", "0", "0", n, "N", "IN", n, n, n, n, n },
             { "LABEL", "SHAPES", n, "5", "NAMES", "1", "1", "0", "PL/SQL TABLE", "N", "IN", n, "SCOTT", "SHAPES",
                 "NAMES_T", n },
-            { "LABEL", "SHAPES", n, "5", "D", "2", "2", "0", "DATE", "N", "IN", n, n, n, n, "DATE" },
-            { "LABEL", "SHAPES", n, "5", "E", "3", "3", "0", "VARCHAR2", "N", "IN", "10", n, n, n, "VARCHAR2" },
+            { "LABEL", "SHAPES", n, "5", n, "1", "2", "1", "VARCHAR2", "N", "IN", "30", n, n, n, "VARCHAR2" },
+            { "LABEL", "SHAPES", n, "5", "D", "2", "3", "0", "DATE", "N", "IN", n, n, n, n, "DATE" },
+            { "LABEL", "SHAPES", n, "5", "E", "3", "4", "0", "VARCHAR2", "N", "IN", "10", n, n, n, "VARCHAR2" },
         }));
 
     exec(*scott,

@@ -215,6 +215,41 @@ TEST_F(PlsqlOutBindsTest, TimestampsKeepTheirFractionAndZone)
     EXPECT_EQ(sum.paramByName("E").value().toDateTime().toString("yyyy-MM-dd HH:mm:ss"), "2024-01-14 12:00:00");
 }
 
+// A parameter or a return value declared TIMESTAMP is unconstrained: it keeps all nine digits of a fraction, bound
+// from the client or passed in SQL, and TO_CHAR of the function's value follows its format.
+TEST_F(PlsqlOutBindsTest, TimestampParametersAndReturnsKeepNineDigits)
+{
+    exec(*scott, R"(CREATE OR REPLACE FUNCTION kl_later(t IN TIMESTAMP) RETURN TIMESTAMP IS
+BEGIN
+  RETURN t + NUMTODSINTERVAL(1, 'SECOND');
+END;)");
+    exec(*scott, R"(CREATE OR REPLACE PROCEDURE kl_copy(t IN TIMESTAMP, o OUT TIMESTAMP) IS
+BEGIN
+  o := t;
+END;)");
+    EXPECT_EQ(value(*scott,
+                  "SELECT TO_CHAR(kl_later(TIMESTAMP '2026-01-02 10:20:30.123456789'), 'HH24:MI:SS.FF9') FROM DUAL"),
+        "10:20:31.123456789");
+    EXPECT_EQ(value(*scott, "SELECT TO_CHAR(kl_later(TIMESTAMP '2026-01-02 10:20:30.5'), 'FF3') FROM DUAL"), "500");
+
+    const QDateTime noon(QDate(2026, 1, 2), QTime(12, 0));
+    Query call(scott.get());
+    call.setSql("BEGIN kl_copy(:T, :O); :R := kl_later(:T); END;");
+    call.paramByName("T").setDataType(FieldType::Timestamp);
+    call.paramByName("T").setValue(timestampVariant(noon, 123456789));
+    for (const char* out : { "O", "R" }) {
+        call.paramByName(out).setDataType(FieldType::Timestamp);
+        call.paramByName(out).setDirection(ParamDirection::Output);
+    }
+    call.execSql();
+    for (const char* out : { "O", "R" }) {
+        SCOPED_TRACE(out);
+        const std::optional<TimestampValue> back = timestampOf(call.paramByName(out).value());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->nanos, 123456789);
+    }
+}
+
 // A bind the server refuses leaves nothing behind of what was allocated to receive its value: the ref cursor's
 // statement handle, the LOB locator, the temporary LOB a long IN OUT value went into. Only the loopback client
 // library can say which handles the client holds.

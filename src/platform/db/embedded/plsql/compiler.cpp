@@ -288,6 +288,8 @@ private:
     void declarations(BlockStmt* block, bool packageSpec);
     bool declaration(BlockStmt* block, bool packageSpec);
     TypeSpec parseType();
+    // The type of a parameter or a return value.
+    TypeSpec parseFormalType();
     TypeSpec typeNamed(const Token& first, const QStringList& parts);
     // A public member of a package's head named package.member or owner.package.member; null for none.
     const Symbol* packageMember(const QStringList& parts);
@@ -714,7 +716,7 @@ Subprogram* Compiler::subprogramHeading(bool isFunction, bool nested)
             expectWord("RESULT");
             sub->returnType = self->type;
         } else {
-            sub->returnType = parseType();
+            sub->returnType = parseFormalType();
         }
     }
     for (;;) {
@@ -801,7 +803,7 @@ std::vector<Parameter> Compiler::parameterList(Subprogram* owner)
             p.mode = Parameter::Mode::Out;
         }
         m_in.acceptWord(u"NOCOPY");
-        p.type = parseType();
+        p.type = parseFormalType();
         if (m_in.acceptSymbol(u":=") || m_in.acceptWord(u"DEFAULT"))
             p.defaultValue = expression();
         p.slot = owner->slotCount++;
@@ -1058,6 +1060,16 @@ void Compiler::cursorDeclaration()
     }
     declare(nameToken, cursor->name, symbol);
     m_unit->cursors.push_back(std::move(cursor));
+}
+
+TypeSpec Compiler::parseFormalType()
+{
+    // a parameter or a return value is unconstrained: a TIMESTAMP keeps every digit of its fraction
+    constexpr int kWidestFraction = 9;
+    TypeSpec type = parseType();
+    if (type.kind == TypeSpec::Kind::Date && type.name.startsWith(u"TIMESTAMP"))
+        type.fraction = kWidestFraction;
+    return type;
 }
 
 TypeSpec Compiler::parseType()

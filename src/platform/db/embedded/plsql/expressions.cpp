@@ -640,10 +640,32 @@ TypeSpec::Kind typeFamily(const TypeSpec& type)
 }
 
 // The type family of what an argument gives, as far as it shows without running it; Any when it does not.
-TypeSpec::Kind argumentFamily(const Expr& e)
+// The family of a value's type.
+TypeSpec::Kind valueFamily(const Value& v)
+{
+    switch (v.type) {
+    case Value::Type::Integer:
+    case Value::Type::Real:
+    case Value::Type::Exact:
+        return TypeSpec::Kind::Number;
+    case Value::Type::Text:
+        return TypeSpec::Kind::Text;
+    case Value::Type::Boolean:
+        return TypeSpec::Kind::Boolean;
+    case Value::Type::Date:
+        return TypeSpec::Kind::Date;
+    default:
+        return TypeSpec::Kind::Any;
+    }
+}
+
+TypeSpec::Kind argumentFamily(const Expr& e, Context* running)
 {
     if (const TypeSpec* declared = e.declaredType())
         return typeFamily(*declared);
+    // a bind of the running block has the type of the value the client bound
+    if (const auto* bind = dynamic_cast<const BindExpr*>(&e); bind && running)
+        return valueFamily(*bind->locate(*running));
     if (const auto* constant = dynamic_cast<const ConstExpr*>(&e)) {
         switch (constant->value.type) {
         case Value::Type::Integer:
@@ -685,12 +707,12 @@ TypeSpec::Kind argumentFamily(const Expr& e)
 
 // How well the arguments' types fit a candidate's parameters: one point for each of the same family, minus one for
 // each that needs a conversion.
-int typeFit(const Subprogram& candidate, const std::vector<Argument>& args)
+int typeFit(const Subprogram& candidate, const std::vector<Argument>& args, Context* running)
 {
     const std::vector<int> map = matchArguments(candidate, args);
     int fit = 0;
     for (size_t i = 0; i < args.size(); ++i) {
-        const TypeSpec::Kind given = argumentFamily(*args[i].value);
+        const TypeSpec::Kind given = argumentFamily(*args[i].value, running);
         const TypeSpec::Kind wanted = typeFamily(candidate.parameters[size_t(map[i])].type);
         if (given != TypeSpec::Kind::Any && wanted != TypeSpec::Kind::Any)
             fit += given == wanted ? 1 : -1;
@@ -713,7 +735,7 @@ bool sameHeading(const Subprogram& a, const Subprogram& b)
 }
 
 const Subprogram* pickOverload(
-    const std::vector<Subprogram*>& overloads, const std::vector<Argument>& args, CallKind kind)
+    const std::vector<Subprogram*>& overloads, const std::vector<Argument>& args, CallKind kind, Context* running)
 {
     const Subprogram* best = nullptr;
     int bestFit = 0;
@@ -722,7 +744,7 @@ const Subprogram* pickOverload(
         if (!argumentsFit(*candidate, args))
             continue;
         const bool kindFits = kind == CallKind::Any || candidate->isFunction == (kind == CallKind::Function);
-        const int fit = overloads.size() > 1 ? typeFit(*candidate, args) : 0;
+        const int fit = overloads.size() > 1 ? typeFit(*candidate, args, running) : 0;
         if (!best || (kindFits && !bestKindFits) || (kindFits == bestKindFits && fit > bestFit)) {
             best = candidate;
             bestFit = fit;

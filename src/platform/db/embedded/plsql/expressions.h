@@ -256,11 +256,11 @@ Value callSubprogram(Context& ctx, const Subprogram& target, Frame* up, const st
 enum class CallKind { Any, Function, Procedure };
 
 // The overload a call's arguments fit by number and names, or null; of several, the one whose parameters' types
-// the arguments' types (as far as they show without running them) fit best. A procedure and a function of the
-// same name and parameters are told apart by the kind of call; an overload of the other kind is taken when no
-// overload of the kind fits.
-const Subprogram* pickOverload(
-    const std::vector<Subprogram*>& overloads, const std::vector<Argument>& args, CallKind kind = CallKind::Any);
+// the arguments' types (as far as they show without running them, and for a call resolved while the block runs,
+// the types of the values its binds hold) fit best. A procedure and a function of the same name and parameters are
+// told apart by the kind of call; an overload of the other kind is taken when no overload of the kind fits.
+const Subprogram* pickOverload(const std::vector<Subprogram*>& overloads, const std::vector<Argument>& args,
+    CallKind kind = CallKind::Any, Context* running = nullptr);
 
 // Whether two headings declare the same subprogram: its kind and its parameters' names and types.
 bool sameHeading(const Subprogram& a, const Subprogram& b);

@@ -358,6 +358,13 @@ QString implicitText(const Value& v, Context& ctx)
 {
     if (v.type != Value::Type::Date)
         return v.toText();
+    // a timestamp, stored with its fraction, in the session's timestamp format, with its zone where it has one
+    if (v.s.size() > kStoredDateFormat.size()) {
+        const std::optional<Moment> moment = readStoredMoment(v.s);
+        return moment ? formatDate(*moment, ctx.runtime.host().nlsTimestampFormat(storedWithZone(v.s)),
+                   ctx.runtime.host().nlsDateLanguage())
+                      : v.s;
+    }
     const auto when = readStoredDate(v.s);
     return when ? formatDate(*when, ctx.runtime.host().nlsDateFormat(), ctx.runtime.host().nlsDateLanguage()) : v.s;
 }
@@ -566,7 +573,7 @@ Runtime::StoredTarget Runtime::findStored(
             if (symbol == spec->publicNames.cend() || symbol->kind != Symbol::Kind::Subprograms)
                 return {};
             const Subprogram* declared
-                = pickOverload(symbol->overloads, args, asFunction ? CallKind::Function : CallKind::Procedure);
+                = pickOverload(symbol->overloads, args, asFunction ? CallKind::Function : CallKind::Procedure, &ctx);
             if (!declared)
                 raise(ora::kPlsqlCompilationError,
                     { QString::number(line), QString(),
@@ -621,7 +628,7 @@ Runtime::StoredTarget Runtime::dispatched(
         const Symbol* symbol = spec && found != spec->publicNames.cend() ? &*found : nullptr;
         if (symbol && symbol->kind == Symbol::Kind::Subprograms) {
             const Subprogram* own
-                = pickOverload(symbol->overloads, args, asFunction ? CallKind::Function : CallKind::Procedure);
+                = pickOverload(symbol->overloads, args, asFunction ? CallKind::Function : CallKind::Procedure, &ctx);
             if (own && own->definition && own->definition->body)
                 return { own->definition, up, owner, spec->invokerRights, spec };
         }

@@ -63,6 +63,8 @@ public:
     // The contents last given for that LOB are about to be changed in place: the host lets go of them.
     virtual void lobChanging(const LobLocator& lob) = 0;
     virtual QString nlsDateFormat() const = 0;
+    // NLS_TIMESTAMP_TZ_FORMAT for a timestamp with a zone, NLS_TIMESTAMP_FORMAT for one without.
+    virtual QString nlsTimestampFormat(bool zoned) const = 0;
     // The zone ALTER SESSION SET TIME_ZONE set; empty for the computer's.
     virtual const QString& timeZone() const = 0;
     virtual DateLanguage nlsDateLanguage() const = 0;

@@ -175,8 +175,8 @@ public:
                   "INSERT INTO KL$ARGUMENTS(OBJECT_ID, SUBPROGRAM_ID, SEQUENCE, OBJECT_NAME, OVERLOAD, "
                   "ARGUMENT_NAME, POSITION, DATA_LEVEL, DATA_TYPE, DEFAULTED, IN_OUT, DATA_LENGTH, DATA_PRECISION, "
                   "DATA_SCALE, RADIX, CHARACTER_SET_NAME, TYPE_OWNER, TYPE_NAME, TYPE_SUBNAME, TYPE_OBJECT_TYPE, "
-                  "PLS_TYPE, CHAR_LENGTH, CHAR_USED) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 0, ?8, ?9, ?10, ?11, ?12, "
-                  "?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22)"))
+                  "PLS_TYPE, CHAR_LENGTH, CHAR_USED) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
+                  "?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23)"))
     {
     }
 
@@ -193,17 +193,35 @@ public:
             procedure(id, sub.name, overload, &sub);
         int sequence = 0;
         if (sub.isFunction)
-            argument(id, sub, overload, ++sequence, QVariant(), 0, sub.returnType, QStringLiteral("OUT"), false);
+            argumentTree(id, sub, overload, sequence, QVariant(), 0, 0, sub.returnType, QStringLiteral("OUT"), false);
         for (size_t i = 0; i < sub.parameters.size(); ++i) {
             const Parameter& p = sub.parameters[i];
-            argument(id, sub, overload, ++sequence, p.name, int(i + 1), p.type, inOut(p.mode), bool(p.defaultValue));
+            argumentTree(
+                id, sub, overload, sequence, p.name, int(i + 1), 0, p.type, inOut(p.mode), bool(p.defaultValue));
         }
         // A procedure without parameters still has its one row.
         if (sequence == 0)
-            argument(id, sub, overload, 0, QVariant(), 1, TypeSpec(), QStringLiteral("IN"), false, false);
+            argument(id, sub, overload, 0, QVariant(), 1, 0, TypeSpec(), QStringLiteral("IN"), false, false);
     }
 
 private:
+    // An argument's row and, for a PL/SQL record or table, the rows of its fields or of its element one level
+    // below it, in the sequence that follows.
+    void argumentTree(int id, const Subprogram& sub, const QVariant& overload, int& sequence, const QVariant& name,
+        int position, int level, const TypeSpec& type, const QString& mode, bool defaulted)
+    {
+        argument(id, sub, overload, ++sequence, name, position, level, type, mode, defaulted);
+        if (type.kind == TypeSpec::Kind::Record && type.record && type.record->objectType.isEmpty()
+            && type.record->names) {
+            for (size_t i = 0; i < type.record->fields.size(); ++i)
+                argumentTree(id, sub, overload, sequence, type.record->names->value(qsizetype(i)), int(i + 1),
+                    level + 1, type.record->fields[i], mode, false);
+        } else if (type.kind == TypeSpec::Kind::Collection && type.collection && type.collection->schemaType.isEmpty()
+            && type.collection->kind != Collection::Kind::Varray) {
+            argumentTree(id, sub, overload, sequence, QVariant(), 1, level + 1, type.collection->element, mode, false);
+        }
+    }
+
     void procedure(int id, const QVariant& name, const QVariant& overload, const Subprogram* sub)
     {
         m_procedure.reset();
@@ -215,11 +233,11 @@ private:
     }
 
     void argument(int id, const Subprogram& sub, const QVariant& overload, int sequence, const QVariant& name,
-        int position, const TypeSpec& type, const QString& mode, bool defaulted, bool typed = true)
+        int position, int level, const TypeSpec& type, const QString& mode, bool defaulted, bool typed = true)
     {
         const ArgumentType d = typed ? describe(type, m_unit.owner) : ArgumentType();
         m_argument.reset();
-        m_argument.bindAll(m_objectId, id, sequence, sub.name, overload, name, position, d.dataType,
+        m_argument.bindAll(m_objectId, id, sequence, sub.name, overload, name, position, level, d.dataType,
             defaulted ? QStringLiteral("Y") : QStringLiteral("N"), mode, d.length, d.precision, d.scale, d.radix,
             d.characterSet, d.typeOwner, d.typeName, d.typeSubname, d.typeObjectType, d.plsType, d.charLength,
             d.charUsed);

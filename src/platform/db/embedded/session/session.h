@@ -285,6 +285,10 @@ private:
     void writeLob(const plsql::LobLocator& lob, const QVariant& contents) override;
     void lobChanging(const plsql::LobLocator& lob) override;
     QString nlsDateFormat() const override { return m_state.nlsDateFormat; }
+    QString nlsTimestampFormat(bool zoned) const override
+    {
+        return zoned ? m_state.nlsTimestampTzFormat : m_state.nlsTimestampFormat;
+    }
     const QString& timeZone() const override { return m_state.timeZone; }
     DateLanguage nlsDateLanguage() const override;
     QString currentUser() const override { return m_state.who.user; }

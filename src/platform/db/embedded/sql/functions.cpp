@@ -450,8 +450,16 @@ const Definition kDefinitions[] = {
          NULL_IF_ANY_NULL;
          resultText(ctx, toCharAny(ctx, argc, argv));
      }) },
+    // An argument of no known type (a bind, a stored function's value) is a date or timestamp when it reads as one
+    // and a format is given.
     { "KL_TO_CHAR_ANY", -1, true, KL_FN({
          NULL_IF_ANY_NULL;
+         if (argc > 1 && !isNumeric(argv[0])) {
+             if (const std::optional<Moment> moment = readStoredMoment(text(argv[0]))) {
+                 resultText(ctx, formatDate(*moment, text(argv[1]), dateLanguageOf(*stateOf(ctx))));
+                 return;
+             }
+         }
          resultText(ctx, toCharAny(ctx, argc, argv));
      }) },
     { "KL_TRUNC_DATE", -1, true, KL_FN({
