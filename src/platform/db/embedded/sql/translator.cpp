@@ -1910,7 +1910,7 @@ QString Translator::args(const Expr& e, const Scope& scope, size_t from)
 namespace {
 
 // TO_CHAR of a number without a format: a binary one in its exponent form, any other as Oracle writes it.
-QString numberText(const QString& sql, const QString& type)
+QString numberToCharSql(const QString& sql, const QString& type)
 {
     if (type.startsWith(u"BINARY_"))
         return QStringLiteral("KL_TO_CHAR_BINARY(%1, %2)").arg(sql, type == u"BINARY_FLOAT" ? u"1" : u"0");
@@ -1923,7 +1923,7 @@ QString Translator::characterArgument(const Expr& e, const Scope& scope)
 {
     const QString sql = expr(e, scope);
     const QString type = typeOf(e, scope);
-    return isNumberType(type) ? numberText(sql, type) : sql;
+    return isNumberType(type) ? numberToCharSql(sql, type) : sql;
 }
 
 QString Translator::function(const Expr& e, const Scope& scope)
@@ -1992,7 +1992,7 @@ QString Translator::function(const Expr& e, const Scope& scope)
                     type.contains(u"TIME ZONE") ? QStringLiteral("NLS_TIMESTAMP_TZ_FORMAT")
                                                 : QStringLiteral("NLS_TIMESTAMP_FORMAT"));
         if (name == u"TO_CHAR" && n == 1 && type.startsWith(u"BINARY_"))
-            return numberText(arg(0), type);
+            return numberToCharSql(arg(0), type);
         const QString kind = isDateType(type) ? QStringLiteral("DATE")
             : isNumberType(type)              ? QStringLiteral("NUM")
                                               : QStringLiteral("ANY");
