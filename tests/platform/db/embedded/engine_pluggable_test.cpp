@@ -90,6 +90,43 @@ TEST_F(PluggableDatabaseTest, APdbIsCreatedMountedOpensForItsAdministratorAndIsD
     EXPECT_EQ(QDir(pdbFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
+TEST_F(PluggableDatabaseTest, TheDefaultTablespaceNamedAtCreationIsMadeInTheNewPdb)
+{
+    auto s = sys();
+    // What the creation window sends when a default tablespace is given; the seed has no USERS of its own.
+    exec(*s,
+        "CREATE PLUGGABLE DATABASE \"KLS_PDB\" ADMIN USER \"KLS_PDBADM\" IDENTIFIED BY \"KlsPdb1\" DEFAULT "
+        "TABLESPACE \"USERS\"");
+    exec(*s, kCreatePdb1);
+    exec(*s, "ALTER PLUGGABLE DATABASE ALL OPEN");
+    exec(*s, "ALTER SESSION SET CONTAINER = KLS_PDB");
+    EXPECT_EQ(rows(*s, "SELECT TABLESPACE_NAME FROM DBA_TABLESPACES ORDER BY 1"),
+        (QList<QStringList> { { "SYSAUX" }, { "SYSTEM" }, { "TEMP" }, { "UNDOTBS1" }, { "USERS" } }));
+    EXPECT_EQ(value(*s, "SELECT DEFAULT_TABLESPACE FROM DBA_USERS WHERE USERNAME = 'KLS_PDBADM'"), "USERS");
+    EXPECT_EQ(value(*s,
+                  "SELECT PROPERTY_VALUE FROM DATABASE_PROPERTIES WHERE PROPERTY_NAME = "
+                  "'DEFAULT_PERMANENT_TABLESPACE'"),
+        "USERS");
+    exec(*s, "CREATE USER LATER IDENTIFIED BY Later1");
+    EXPECT_EQ(value(*s, "SELECT DEFAULT_TABLESPACE FROM DBA_USERS WHERE USERNAME = 'LATER'"), "USERS");
+    // A PDB created without the clause keeps its objects in SYSTEM.
+    exec(*s, "ALTER SESSION SET CONTAINER = PDB1");
+    EXPECT_EQ(value(*s, "SELECT COUNT(*) FROM DBA_TABLESPACES WHERE TABLESPACE_NAME = 'USERS'"), "0");
+    exec(*s, "CREATE USER LATER IDENTIFIED BY Later1");
+    EXPECT_EQ(value(*s, "SELECT DEFAULT_TABLESPACE FROM DBA_USERS WHERE USERNAME = 'LATER'"), "SYSTEM");
+    // It is cloned, unplugged and dropped like any other.
+    exec(*s, "ALTER SESSION SET CONTAINER = CDB$ROOT");
+    exec(*s, "CREATE PLUGGABLE DATABASE KLS_CLONE FROM KLS_PDB");
+    exec(*s, "ALTER PLUGGABLE DATABASE KLS_CLONE OPEN");
+    exec(*s, "ALTER SESSION SET CONTAINER = KLS_CLONE");
+    EXPECT_EQ(value(*s, "SELECT COUNT(*) FROM DBA_TABLESPACES WHERE TABLESPACE_NAME = 'USERS'"), "1");
+    exec(*s, "ALTER SESSION SET CONTAINER = CDB$ROOT");
+    exec(*s, "ALTER PLUGGABLE DATABASE ALL CLOSE IMMEDIATE");
+    for (const char* name : { "KLS_CLONE", "KLS_PDB", "PDB1" })
+        exec(*s, QStringLiteral("DROP PLUGGABLE DATABASE %1 INCLUDING DATAFILES").arg(QLatin1String(name)));
+    EXPECT_EQ(value(*s, "SELECT COUNT(*) FROM V$PDBS WHERE CON_ID > 2"), "0");
+}
+
 TEST_F(PluggableDatabaseTest, RefusedStatementsGiveOraclesErrors)
 {
     auto s = sys();

@@ -125,6 +125,17 @@ void execBound(sqlite3* db, const QString& sql, const std::vector<QVariant>& val
     s.exec();
 }
 
+// The seed holds SYSTEM, SYSAUX, UNDOTBS1 and TEMP only: a PDB's own permanent tablespace is the one its creation
+// names, SYSTEM otherwise. Seeds built before keep a USERS tablespace, dropped here from the PDBs made of them.
+void dropUsersTablespace(sqlite3* db)
+{
+    for (const char* sql : { "DELETE FROM KL$DATAFILES WHERE TABLESPACE_NAME = 'USERS'",
+             "DELETE FROM KL$TABLESPACES WHERE NAME = 'USERS'", "DELETE FROM KL$QUOTAS WHERE TABLESPACE_NAME = 'USERS'",
+             "UPDATE KL$USERS SET DEFAULT_TABLESPACE = 'SYSTEM' WHERE DEFAULT_TABLESPACE = 'USERS'",
+             "INSERT OR REPLACE INTO KL$META(NAME, VALUE) VALUES ('DEFAULT_PERMANENT_TABLESPACE', 'SYSTEM')" })
+        execSql(db, QString::fromLatin1(sql));
+}
+
 } // namespace
 
 void PluggableDdl::run(const QString& verb, TokenStream& in)
@@ -281,6 +292,7 @@ QString PluggableDdl::seed() const
                 QStringLiteral("UPDATE KL$DATAFILES SET FILE_NAME = ?1 || replace(FILE_NAME, rtrim(FILE_NAME, "
                                "replace(FILE_NAME, '/', '')), '')"),
                 { QFileInfo(file).absolutePath() + QStringLiteral("/pdbseed/") });
+            dropUsersTablespace(db);
         } catch (...) {
             sqlite3_close_v2(db);
             throw;
@@ -345,6 +357,8 @@ void PluggableDdl::makePdb(
                     { common.text(0), common.value(1) });
             }
             common = Statement();
+            if (creation.source.isEmpty())
+                dropUsersTablespace(db);
             // A clone's names are converted from the full names of the source's files, and its files made as
             // large as those.
             std::vector<std::pair<qint64, QString>> names;

@@ -142,8 +142,9 @@ void DdlExecutor::createUser(TokenStream& in)
     if (exists.step())
         raise(ora::kUserNameConflicts, { name });
     Statement s(m_db,
-        QStringLiteral("INSERT INTO KL$USERS(USER_ID, NAME, TYPE, CREATED) VALUES ((SELECT MAX(USER_ID, 100) + 1 FROM "
-                       "(SELECT MAX(USER_ID) AS USER_ID FROM KL$USERS)), ?1, 'USER', ?2)"));
+        QStringLiteral("INSERT INTO KL$USERS(USER_ID, NAME, TYPE, CREATED, DEFAULT_TABLESPACE) VALUES ((SELECT "
+                       "MAX(USER_ID, 100) + 1 FROM (SELECT MAX(USER_ID) AS USER_ID FROM KL$USERS)), ?1, 'USER', ?2, "
+                       "IFNULL((SELECT VALUE FROM KL$META WHERE NAME = 'DEFAULT_PERMANENT_TABLESPACE'), 'USERS'))"));
     s.bindAll(name, now());
     s.exec();
     while (!in.atEnd()) {
