@@ -27,15 +27,17 @@ protected:
     }
 
     // A sqlplus logged on as SCOTT, its output read as the test asks for it.
-    std::unique_ptr<QProcess> startScott()
+    std::unique_ptr<QProcess> startScott() { return startSqlPlus("scott@KLDEMO", "tiger"); }
+
+    std::unique_ptr<QProcess> startSqlPlus(const QString& logon, const QByteArray& password)
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_DATA_HOME", m_data);
         process->setProcessEnvironment(environment);
-        process->start(QStringLiteral(KL_TOOLS_PROGRAM_DIR "/sqlplus"), { "-S", "scott@KLDEMO" });
+        process->start(QStringLiteral(KL_TOOLS_PROGRAM_DIR "/sqlplus"), { "-S", logon });
         process->waitForStarted();
-        process->write("tiger\n");
+        process->write(password + "\n");
         return process;
     }
 
@@ -48,6 +50,16 @@ protected:
         while (!output.contains(expected) && process.waitForReadyRead(120000))
             output += process.readAllStandardOutput();
         return output;
+    }
+
+    // The line of a program's output that ends with `suffix` (a file's name it printed).
+    static QString lineEndingWith(const QByteArray& output, const QString& suffix)
+    {
+        for (const QString& line : QString::fromUtf8(output).split(u'\n')) {
+            if (line.trimmed().endsWith(suffix))
+                return line.trimmed();
+        }
+        return {};
     }
 
     static void finish(QProcess& process)
@@ -597,4 +609,57 @@ TEST_F(SessionProcessTest, TemporaryTableRowsAreTheSessionsOwn)
     finish(*other);
     auto later = logon("SCOTT", "tiger");
     EXPECT_EQ(value(*later, counts), "0 0 0");
+}
+
+// ALTER SYSTEM SET SQL_TRACE in one program reaches the sessions of a program started afterwards: it shows the
+// parameter TRUE and writes its statements to its trace file until the setting is taken back.
+TEST_F(SessionProcessTest, InstanceWideTraceReachesAProgramStartedAfterwards)
+{
+    auto admin = startSqlPlus("kladmin@KLDEMO", "kladmin");
+    ASSERT_TRUE(send(*admin, "alter system set sql_trace = true;\n", "System altered.").contains("System altered."));
+    auto scott = startSqlPlus("kladmin@KLDEMO", "kladmin");
+    const QByteArray output = send(*scott,
+        "set heading off\nselect 'now ' || value from v$parameter where name = 'sql_trace';\n"
+        "select 'traced' || 'statement' from dual;\n"
+        "select value from v$diag_info where name = 'Default Trace File';\n",
+        ".trc");
+    EXPECT_TRUE(output.contains("now TRUE")) << output.constData();
+    const QString file = lineEndingWith(output, ".trc");
+    ASSERT_FALSE(file.isEmpty()) << output.constData();
+    send(*admin, "alter system set sql_trace = false;\n", "System altered.");
+    EXPECT_TRUE(send(*scott, "select 'untraced' || 'statement' from dual;\n", "untracedstatement")
+                    .contains("untracedstatement"));
+    finish(*scott);
+    finish(*admin);
+
+    const QString trace = ReadText(file);
+    EXPECT_TRUE(trace.contains("\nselect 'traced' || 'statement' from dual\nEND OF STMT")) << trace.toStdString();
+    EXPECT_FALSE(trace.contains("'untraced'")) << trace.toStdString();
+}
+
+// The instance starts with the first program that opens the database and ends with the last that leaves it: the
+// alert log tells each once, however many programs come and go meanwhile.
+TEST_F(SessionProcessTest, TheAlertLogTellsTheInstanceStartOnceAndItsEndWhenTheLastProgramLeaves)
+{
+    auto first = startScott();
+    const QByteArray output = send(*first,
+        "set heading off\nselect value || '/alert_' || sys_context('userenv', 'instance_name') || '.log' from "
+        "v$diag_info where name = 'Diag Trace';\n",
+        ".log");
+    const QString alertLog = lineEndingWith(output, ".log");
+    ASSERT_FALSE(alertLog.isEmpty()) << output.constData();
+    for (int i = 0; i < 3; ++i) {
+        auto other = startScott();
+        EXPECT_TRUE(send(*other, "select 'JOINED' from dual;\n", "JOINED").contains("JOINED"));
+        finish(*other);
+    }
+    EXPECT_EQ(ReadText(alertLog).count("Starting ORACLE instance"), 1) << ReadText(alertLog).toStdString();
+    EXPECT_FALSE(ReadText(alertLog).contains("Shutting down ORACLE instance"));
+    const qint64 firstId = first->processId();
+    finish(*first);
+    const QString alert = ReadText(alertLog);
+    EXPECT_EQ(alert.count("Starting ORACLE instance"), 1);
+    EXPECT_EQ(alert.count("Shutting down ORACLE instance (normal)"), 1) << alert.toStdString();
+    EXPECT_TRUE(alert.trimmed().endsWith(QStringLiteral("Instance shutdown complete (OS id: %1)").arg(firstId)))
+        << alert.toStdString();
 }

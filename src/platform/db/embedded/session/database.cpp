@@ -10,6 +10,7 @@
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/functions/momentorder.h"
+#include "platform/db/embedded/statistics/instancememory.h"
 #include "platform/db/embedded/statistics/sessionstats.h"
 #include "platform/db/embedded/statistics/sqlarea.h"
 #include "platform/db/embedded/storage/spacereserve.h"
@@ -24,6 +25,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QRecursiveMutex>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <limits>
@@ -134,9 +136,11 @@ std::shared_ptr<Database> Database::open(const QString& path, bool createAsDemo)
 Database::Database(const QString& path)
     : m_path(path)
     , m_directory(path)
+    , m_members(SessionDirectory::folderOf(path))
     , m_writerWake(SessionDirectory::folderOf(path))
     , m_serverProcesses(SessionDirectory::folderOf(path))
     , m_sessionsInCall(SessionDirectory::folderOf(path), QStringLiteral("in-call"))
+    , m_parameterChanges(SessionDirectory::folderOf(path))
     , m_diagnostics(std::make_unique<DiagnosticFolders>(path, QFileInfo(path).completeBaseName().toUpper()))
 {
     installMomentOrder();
@@ -158,6 +162,12 @@ Database::~Database()
     for (sqlite3* db : m_idleConnections)
         sqlite3_close_v2(db);
     sqlite3_close_v2(m_system);
+    if (m_members.leave() && m_started) {
+        const qint64 pid = QCoreApplication::applicationPid();
+        m_diagnostics->writeAlert({ QStringLiteral("Shutting down ORACLE instance (normal) (OS id: %1)").arg(pid),
+            QStringLiteral("Instance shutdown complete (OS id: %1)").arg(pid) });
+    }
+    m_members.left();
 }
 
 sqlite3* Database::takeIdleConnection()
@@ -260,9 +270,9 @@ void Database::openSystemConnection()
             installDictionary(m_system);
             execSql(m_system, QStringLiteral("COMMIT"));
         }
-        // A program that opens the file while another has sessions on it joins the instance that one started
-        // (and may hold a transaction): the start-up writes are the first program's.
-        instanceStarts = !m_directory.hasOthers();
+        // A program that opens the file while another has it open joins the instance that one started (and may
+        // hold a transaction): the start-up writes are the first program's.
+        instanceStarts = m_members.first();
         try {
             m_instance = std::make_unique<InstanceFile>(m_path, m_system);
             m_instance->attachTo(m_system);
@@ -284,7 +294,7 @@ void Database::openSystemConnection()
                 QStringLiteral(
                     "INSERT OR REPLACE INTO KL$META(NAME, VALUE) VALUES ('STARTED', datetime('now','localtime'))"));
         }
-        systemparameters::applyMemorySizes(m_system);
+        refreshParameters();
         Statement instance(m_system, QStringLiteral("SELECT VALUE FROM KL$PARAMETERS WHERE NAME = 'instance_name'"));
         if (instance.step() && !instance.text(0).isEmpty())
             m_diagnostics = std::make_unique<DiagnosticFolders>(m_path, instance.text(0));
@@ -297,6 +307,8 @@ void Database::openSystemConnection()
         notADatabase(m_path);
     }
     sqlite3_busy_timeout(m_system, 0);
+    m_started = true;
+    const auto joined = qScopeGuard([this] { m_members.joined(); });
     if (!instanceStarts)
         return;
     // The folder of the stock DATA_PUMP_DIR, private to its owner as the database's own folder.
@@ -664,19 +676,51 @@ bool Database::setOwnSessionSqlTrace(int sid, int serial, int level)
 int Database::sqlTraceLevel(int sid) const
 {
     // Asked at every call of every session: the sessions' table is looked at only while one of them traces.
+    const int instance = instanceSqlTrace() ? 1 : 0;
     if (m_tracedSessions.load(std::memory_order_relaxed) == 0)
-        return m_instanceSqlTrace ? 1 : 0;
+        return instance;
     QMutexLocker lock(&m_mutex);
     const auto it = m_sessions.find(sid);
     const int own = it == m_sessions.end() ? 0 : it->second.sqlTrace;
-    return own ? own : m_instanceSqlTrace ? 1 : 0;
+    return own ? own : instance;
 }
 
-void Database::setInstanceSqlTrace(bool on)
+bool Database::instanceSqlTrace() const
 {
-    m_instanceSqlTrace = on;
-    m_diagnostics->writeAlert({ QStringLiteral("ALTER SYSTEM SET sql_trace=%1 SCOPE=MEMORY;")
-                                    .arg(on ? QStringLiteral("TRUE") : QStringLiteral("FALSE")) });
+    refreshParameters();
+    return m_instanceSqlTrace.load(std::memory_order_relaxed);
+}
+
+void Database::parametersChanged()
+{
+    m_parameterChanges.changed();
+    refreshParameters();
+}
+
+void Database::refreshParameters() const
+{
+    const std::uint32_t count = m_parameterChanges.count();
+    if (m_parametersKnown.load(std::memory_order_acquire) && m_parametersRead.load(std::memory_order_relaxed) == count)
+        return;
+    QMutexLocker lock(&m_mutex);
+    try {
+        Statement s(m_system,
+            QStringLiteral("SELECT (SELECT VALUE FROM KL$PARAMETERS WHERE NAME = 'sql_trace'), (SELECT CAST(VALUE AS "
+                           "INTEGER) FROM KL$PARAMETERS WHERE NAME = 'db_cache_size')"));
+        s.step();
+        m_instanceSqlTrace = s.text(0) == u"TRUE";
+        const qint64 cacheBytes = s.integer(1);
+        s = Statement();
+        if (cacheBytes != m_bufferCacheBytes) {
+            instancememory::setBufferCacheSize(m_system, cacheBytes);
+            m_bufferCacheBytes = cacheBytes;
+        }
+    } catch (const SqliteError&) {
+        // The instance's file is being written: read again at the next call.
+        return;
+    }
+    m_parametersRead = count;
+    m_parametersKnown = true;
 }
 
 QString Database::sessionsJson() const

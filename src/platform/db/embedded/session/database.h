@@ -12,6 +12,8 @@
 
 #include "platform/db/embedded/diag/diagnostics.h"
 #include "platform/db/embedded/session/instance/instancefile.h"
+#include "platform/db/embedded/session/instance/instancemembers.h"
+#include "platform/db/embedded/session/instance/parameterchanges.h"
 #include "platform/db/embedded/session/instance/sequencemarks.h"
 #include "platform/db/embedded/session/instance/serverprocesses.h"
 #include "platform/db/embedded/session/instance/sharedflags.h"
@@ -99,9 +101,10 @@ public:
     TraceResult setSessionSqlTrace(int sid, int serial, int level);
     // The trace level a session of this process runs at: its own, or 1 while the instance traces every session.
     int sqlTraceLevel(int sid) const;
-    // SQL_TRACE of the instance (ALTER SYSTEM SET SQL_TRACE), for the sessions of this process.
-    void setInstanceSqlTrace(bool on);
-    bool instanceSqlTrace() const { return m_instanceSqlTrace; }
+    // SQL_TRACE of the instance (ALTER SYSTEM SET SQL_TRACE), set by any program.
+    bool instanceSqlTrace() const;
+    // ALTER SYSTEM changed parameters in force: every program reads again the ones its sessions act on.
+    void parametersChanged();
     // The operating system's number of a session's server process, as V$PROCESS.SPID and the trace file name give it.
     QString serverProcessId(int sid) const;
     // The instance's parameters, apart from the data; null where the folder beside the file cannot be written.
@@ -198,16 +201,24 @@ private:
     mutable QMutex m_mutex;
     std::map<int, SessionInfo> m_sessions;
     SessionDirectory m_directory;
+    InstanceMembers m_members;
+    bool m_started = false; // opened: in the instance, started by this program or joined
     WriterWake m_writerWake;
     ServerProcesses m_serverProcesses;
     SharedFlags m_sessionsInCall;
+    ParameterChanges m_parameterChanges;
     std::unique_ptr<InstanceFile> m_instance;
     std::unique_ptr<SequenceMarks> m_sequenceMarks;
     int m_nextSid = 1; // used when the directory cannot be
     std::map<qint64, SequenceState> m_sequences;
     std::vector<sqlite3*> m_idleConnections;
     int m_promisedIdle = 0; // the idle connections prepared for logons under way
-    std::atomic<bool> m_instanceSqlTrace { false };
+    // Reads the parameters the sessions act on again when a program has changed them since they were read.
+    void refreshParameters() const;
+    mutable std::atomic<std::uint32_t> m_parametersRead { 0 };
+    mutable std::atomic<bool> m_parametersKnown { false };
+    mutable std::atomic<bool> m_instanceSqlTrace { false };
+    mutable qint64 m_bufferCacheBytes = -1; // DB_CACHE_SIZE as last read, under m_mutex
     std::atomic<int> m_tracedSessions { 0 }; // the sessions whose own SQL trace is on
     std::unique_ptr<DiagnosticFolders> m_diagnostics;
     std::mutex m_watchMutex;

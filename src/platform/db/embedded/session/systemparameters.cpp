@@ -5,7 +5,6 @@
 #include "platform/db/embedded/oracodes.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/sqlite.h"
-#include "platform/db/embedded/statistics/instancememory.h"
 
 #include <QRegularExpression>
 
@@ -135,13 +134,6 @@ void applySpfile(sqlite3* db)
         QStringLiteral("UPDATE KL$PARAMETERS SET VALUE = (SELECT S.VALUE FROM KL$SPPARAMETERS S WHERE S.NAME = "
                        "KL$PARAMETERS.NAME), ISDEFAULT = 'FALSE' WHERE NAME IN (SELECT NAME FROM KL$SPPARAMETERS); "
                        "DELETE FROM KL$MODIFIED_PARAMETERS"));
-}
-
-void applyMemorySizes(sqlite3* db)
-{
-    Statement cache(
-        db, QStringLiteral("SELECT CAST(VALUE AS INTEGER) FROM KL$PARAMETERS WHERE NAME = 'db_cache_size'"));
-    instancememory::setBufferCacheSize(db, cache.step() ? cache.integer(0) : 0);
 }
 
 } // namespace platform::db::embedded::systemparameters

@@ -30,8 +30,6 @@ QHash<QString, QString> deferredValues(sqlite3* db);
 
 // The values kept for the next start become the values in force (the instance starts), in the instance's tables.
 void applySpfile(sqlite3* db);
-// The memory of this program's part of the instance takes the sizes in force (also when it joins a running one).
-void applyMemorySizes(sqlite3* db);
 
 } // namespace systemparameters
 

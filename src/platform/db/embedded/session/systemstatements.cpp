@@ -151,7 +151,12 @@ void EmbeddedSession::runAlterSystem(TokenStream& in)
                 raiseUnimplemented(QStringLiteral("ALTER SYSTEM SET SQL_TRACE with this SCOPE"));
         }
         in.expectEnd();
-        m_database->setInstanceSqlTrace(value == u"TRUE");
+        changeInstance([&](sqlite3* db) {
+            systemparameters::set(db, QStringLiteral("sql_trace"), value, systemparameters::Scope::Memory, false, {});
+        });
+        m_database->parametersChanged();
+        m_database->diagnostics().writeAlert(
+            { QStringLiteral("ALTER SYSTEM SET sql_trace=%1 SCOPE=MEMORY;").arg(value) });
         return;
     }
     if (in.acceptWord(u"SET")) {
@@ -218,8 +223,8 @@ void EmbeddedSession::setSystemParameter(TokenStream& in)
     QString kept;
     const auto store = [&](sqlite3* db) { kept = systemparameters::set(db, name, value, scope, deferred, comment); };
     changeInstance(store);
-    if (name == u"db_cache_size" && scope != systemparameters::Scope::Spfile)
-        instancememory::setBufferCacheSize(m_db, kept.toLongLong());
+    if (scope != systemparameters::Scope::Spfile)
+        m_database->parametersChanged();
     m_database->diagnostics().writeAlert(
         { QStringLiteral("ALTER SYSTEM SET %1=%2 %3SCOPE=%4;")
                 .arg(name, in.source(valueTokens.front().pos, valueTokens.back().end),
