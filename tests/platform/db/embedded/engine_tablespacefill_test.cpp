@@ -1,5 +1,6 @@
 #include "embeddedfixture.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 using namespace platform::db;
@@ -91,6 +92,30 @@ TEST_F(TablespaceFillTest, AFullTablespaceFailsTheStatementAloneAndKeepsTheEarli
     m_user->commit();
     EXPECT_EQ(fill().left(9), "ORA-01653");
     expectFiguresAddUp();
+}
+
+// The errors a DBA must act on are written to the alert log as a server writes them: a table that cannot grow, a
+// quota used up, a failed change of a data file.
+TEST_F(TablespaceFillTest, TheAlertLogRecordsTheSpaceErrorsAndFailedChangesOfFiles)
+{
+    const QString alertLog = value(*m_admin, "SELECT VALUE FROM V$DIAG_INFO WHERE NAME = 'Diag Trace'") + "/alert_"
+        + value(*m_admin, "SELECT VALUE FROM V$PARAMETER WHERE NAME = 'instance_name'") + ".log";
+    EXPECT_EQ(fill().left(9), "ORA-01653");
+    exec(*m_user, "ROLLBACK");
+    exec(*m_admin, "ALTER USER FILLER QUOTA 100K ON SMALL");
+    EXPECT_EQ(fill().left(9), "ORA-01536");
+    const QString resize = "ALTER DATABASE DATAFILE 'small01.dbf' RESIZE 64K";
+    EXPECT_EQ(errorText([&] { exec(*m_admin, resize); }).left(9), "ORA-03297");
+
+    QFile file(alertLog);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString alert = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(alert.contains("\nORA-1653: unable to extend table FILLER.ROWS_T by 8 in tablespace SMALL\n"))
+        << alert.toStdString();
+    EXPECT_TRUE(alert.contains("\nORA-1536: space quota exceeded for tablespace 'SMALL'\n")) << alert.toStdString();
+    EXPECT_TRUE(alert.contains("\n" + resize + "\nORA-3297 signalled during: " + resize + "...\n"))
+        << alert.toStdString();
+    EXPECT_FALSE(alert.contains("Completed: " + resize));
 }
 
 // Each limit answers the statement that meets it with its own error, and the figures still add up.

@@ -82,6 +82,16 @@ void DiagnosticFolders::statementCompleted(const QString& statement) const
     writeAlert({ statement, QStringLiteral("Completed: ") + statement });
 }
 
+void DiagnosticFolders::statementFailed(const QString& statement, int code) const
+{
+    writeAlert({ statement, QStringLiteral("ORA-%1 signalled during: %2...").arg(code).arg(statement) });
+}
+
+void DiagnosticFolders::spaceError(int code, const QString& text) const
+{
+    writeAlert({ QStringLiteral("ORA-%1: %2").arg(code).arg(text) });
+}
+
 void DiagnosticFolders::traceWriteFailed(const QString& traceFile, const QString& reason) const
 {
     writeAlert(

@@ -35,6 +35,12 @@ public:
     // Tells in the alert log that a statement changing the database's structure (its tablespaces, files, logs or
     // containers) has run: its text, and its text again once completed.
     void statementCompleted(const QString& statement) const;
+    // Tells in the alert log that such a statement failed: its text, then the error's number with the text again
+    // ("ORA-3297 signalled during: ...").
+    void statementFailed(const QString& statement, int code) const;
+    // Tells in the alert log of an error a session met that a DBA must act on: a segment that could not grow or a
+    // quota used up ("ORA-1653: unable to extend table ..."); `text` is the error's text without its number.
+    void spaceError(int code, const QString& text) const;
     // Tells in the alert log that a trace file could not be written and is written no more.
     void traceWriteFailed(const QString& traceFile, const QString& reason) const;
 

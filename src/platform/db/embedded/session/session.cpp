@@ -41,6 +41,13 @@ namespace platform::db::embedded {
 
 namespace {
 
+// An error the alert log records for the DBA: a segment that could not grow, a quota used up.
+bool isSpaceError(int code)
+{
+    return code == ora::kUnableToExtendTable || code == ora::kUnableToExtendIndex
+        || code == ora::kUnableToExtendLobSegment || code == ora::kQuotaExceeded;
+}
+
 // The zone ALTER SESSION SET TIME_ZONE names: an offset or a region as SESSIONTIMEZONE shows it, the database's
 // zone for DBTIMEZONE, none (the computer's) for LOCAL. A region not known is ORA-01882.
 QString sessionTimeZone(const Token& value)
@@ -854,6 +861,8 @@ std::unique_ptr<Cursor> EmbeddedSession::asCall(
         // A call that began the transaction and failed has undone all of it: the write lock goes with it.
         if (!hadTransaction && m_inTransaction && !m_autonomous->active())
             undoTransaction();
+        if (isSpaceError(e.code()))
+            m_database->diagnostics().spaceError(e.code(), e.serverText().section(u'\n', 0, 0));
         fireServerErrorTriggers(e);
         throw;
     }
@@ -1447,6 +1456,11 @@ void EmbeddedSession::runDdl(TokenStream& in)
         // The segment the statement made or grew had no room, or else the dictionary's.
         if ((e.code & 0xFF) == SQLITE_FULL && !m_containerMaxSize)
             raiseNoSpace(FullSegment::named(m_db, event.objectOwner, event.objectName, event.objectType));
+        throw;
+    } catch (const DatabaseError& e) {
+        undoDdl();
+        if (changesStructure(in.sql()))
+            m_database->diagnostics().statementFailed(in.sql().trimmed(), e.code());
         throw;
     } catch (...) {
         undoDdl();
