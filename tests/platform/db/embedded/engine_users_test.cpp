@@ -169,3 +169,37 @@ TEST_F(EmbeddedTest, APasswordPastItsProfilesLifeTimeExpiresAfterItsGraceTime)
     EXPECT_EQ(value(*admin, status), "OPEN");
     EXPECT_EQ(oraCode([] { logon("AGING", "pw2"); }), 0);
 }
+
+// An open account shows the day its password will expire, so "who expires this week" can be asked; a profile
+// without grace expires the password the day its life ends.
+TEST_F(EmbeddedTest, AnOpenAccountShowsItsComingExpiryAndAGraceTimeOfZeroExpiresAtOnce)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "CREATE PROFILE NO_GRACE LIMIT PASSWORD_LIFE_TIME 30 PASSWORD_GRACE_TIME 0");
+    EXPECT_EQ(value(*admin,
+                  "SELECT LIMIT FROM DBA_PROFILES WHERE PROFILE = 'NO_GRACE' AND RESOURCE_NAME = "
+                  "'PASSWORD_GRACE_TIME'"),
+        "0");
+    EXPECT_EQ(oraCode([&] { exec(*admin, "ALTER PROFILE NO_GRACE LIMIT PASSWORD_LIFE_TIME 0"); }), 2377);
+    exec(*admin, "CREATE USER AGING IDENTIFIED BY pw PROFILE NO_GRACE");
+    exec(*admin, "CREATE USER LASTING IDENTIFIED BY pw");
+    exec(*admin, "GRANT CREATE SESSION TO AGING");
+    EXPECT_EQ(value(*admin, "SELECT ROUND(EXPIRY_DATE - CREATED) FROM DBA_USERS WHERE USERNAME = 'AGING'"), "30");
+    // the DEFAULT profile's 180 days; none while its life is unlimited
+    EXPECT_EQ(value(*admin, "SELECT ROUND(EXPIRY_DATE - CREATED) FROM DBA_USERS WHERE USERNAME = 'LASTING'"), "180");
+    exec(*admin, "ALTER PROFILE DEFAULT LIMIT PASSWORD_LIFE_TIME UNLIMITED");
+    EXPECT_EQ(
+        value(*admin, "SELECT NVL(TO_CHAR(EXPIRY_DATE), 'none') FROM DBA_USERS WHERE USERNAME = 'LASTING'"), "none");
+    EXPECT_EQ(
+        value(*admin, "SELECT COUNT(*) FROM DBA_USERS WHERE EXPIRY_DATE < SYSDATE + 31 AND USERNAME = 'AGING'"), "1");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(demoFile().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                  "UPDATE KL$USERS SET PASSWORD_CHANGED = DATETIME('now', 'localtime', '-31 days') WHERE NAME = "
+                  "'AGING'",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(oraCode([] { logon("AGING", "pw"); }), 28001);
+    EXPECT_EQ(value(*admin, "SELECT ACCOUNT_STATUS FROM DBA_USERS WHERE USERNAME = 'AGING'"), "EXPIRED");
+}

@@ -220,7 +220,8 @@ QString readLimit(TokenStream& in, const QString& resource)
             raise(ora::kInvalidResourceLimit);
         value /= divisor;
     }
-    if (value <= 0 || !(value < kNoInteger))
+    // A grace time of 0 expires a password the moment its life time ends.
+    if (value < 0 || (value == 0 && resource != u"PASSWORD_GRACE_TIME") || !(value < kNoInteger))
         raise(ora::kInvalidResourceLimit);
     if (value == std::floor(value))
         return QString::number(qint64(value));
