@@ -118,6 +118,19 @@ TEST_F(TablespaceFillTest, TheAlertLogRecordsTheSpaceErrorsAndFailedChangesOfFil
     EXPECT_FALSE(alert.contains("Completed: " + resize));
 }
 
+// ALTER DATABASE DATAFILE takes a file's number (FILE_ID) as well as its name.
+TEST_F(TablespaceFillTest, ADataFileIsChangedByItsNumber)
+{
+    const QString id = value(*m_admin, "SELECT MAX(FILE_ID) FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'SMALL'");
+    exec(*m_admin, "ALTER DATABASE DATAFILE " + id + " RESIZE 1M");
+    exec(*m_admin, "ALTER DATABASE DATAFILE " + id + " AUTOEXTEND OFF");
+    EXPECT_EQ(rows(*m_admin, "SELECT BYTES, AUTOEXTENSIBLE FROM DBA_DATA_FILES WHERE FILE_ID = " + id),
+        QList<QStringList>({ { "1048576", "NO" } }));
+    EXPECT_EQ(QFileInfo(m_dir->path() + "/small02.dbf").size(), 1048576);
+    EXPECT_EQ(errorText([&] { exec(*m_admin, "ALTER DATABASE DATAFILE 999 RESIZE 1M"); }),
+        "ORA-01516: nonexistent log file, data file, or temporary file \"999\"");
+}
+
 // Each limit answers the statement that meets it with its own error, and the figures still add up.
 TEST_F(TablespaceFillTest, QuotasAndTheTablespaceStateBoundWhatAStatementMayDo)
 {

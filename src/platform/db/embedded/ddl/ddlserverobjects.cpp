@@ -715,14 +715,18 @@ void DdlExecutor::alterDataFile(TokenStream& in)
 {
     requireSystemPrivilege(m_state.who, QStringLiteral("ALTER DATABASE"));
     in.take(); // DATAFILE or TEMPFILE
-    if (in.peek().type != TokenType::String)
+    // A file by its name or by its number (FILE_ID).
+    const bool byNumber = in.peek().type == TokenType::Number;
+    if (!byNumber && in.peek().type != TokenType::String)
         in.fail(ora::kStringLiteralRequired);
     const QString file = in.take().text;
     // The database's own file stands for each tablespace that shares it.
     Statement find(m_db,
-        QStringLiteral("SELECT FILE_ID, FILE_NAME IS NULL FROM KL$DATAFILES WHERE IFNULL(KL_FILE_PATH(FILE_NAME), "
-                       "(SELECT file FROM pragma_database_list WHERE name = 'main')) = ?1"));
-    find.bindAll(dataFilePath(file));
+        byNumber ? QStringLiteral("SELECT FILE_ID, FILE_NAME IS NULL FROM KL$DATAFILES WHERE FILE_ID = ?1")
+                 : QStringLiteral("SELECT FILE_ID, FILE_NAME IS NULL FROM KL$DATAFILES WHERE "
+                                  "IFNULL(KL_FILE_PATH(FILE_NAME), (SELECT file FROM pragma_database_list WHERE name "
+                                  "= 'main')) = ?1"));
+    find.bindAll(byNumber ? QVariant(file.toLongLong()) : QVariant(dataFilePath(file)));
     std::vector<qint64> fileIds;
     bool shared = false;
     while (find.step()) {
