@@ -3,6 +3,7 @@
 #include "securityeditors/profile/profileddl.h"
 #include "securityeditors/role/roleddl.h"
 #include "securityeditors/user/userddl.h"
+#include "securityeditors/user/usersourcecheck.h"
 
 #include "support/qtprinters.h"
 
@@ -127,4 +128,25 @@ TEST(RoleDdl, AuthenticationLinesAndTheRegrantsOfARecreation)
     EXPECT_EQ(RoleAuthFromDictionary("NO"), TGranteeAuth::None);
     EXPECT_EQ(RoleRegrants("R1", { { "KLADMIN", true }, { "SCOTT", false }, { "BOSS", true } }, "KLADMIN"),
         QStringList({ "GRANT R1 TO SCOTT", "/", "GRANT R1 TO BOSS WITH ADMIN OPTION", "/" }));
+}
+
+// Grants of privileges and roles the server has, with their options, and an ALTER USER of the user pass the check
+// of the whole text; a privilege the server does not have is named.
+TEST(UserSourceCheck, SoundGrantsPassAndAnUnknownPrivilegeIsNamed)
+{
+    TUserSourceNames known;
+    known.SystemPrivileges = QStringList { "CREATE SESSION", "CREATE TABLE" };
+    known.Roles = QStringList { "CONNECT" };
+    const QStringList sound { "CREATE USER ROOKIE IDENTIFIED BY b;",
+        "GRANT CONNECT, CREATE SESSION TO ROOKIE WITH ADMIN OPTION;",
+        "GRANT SELECT, UPDATE (SAL, COMM) ON SCOTT.EMP TO \"ROOKIE\" WITH GRANT OPTION", "/",
+        "ALTER USER ROOKIE DEFAULT ROLE ALL;" };
+    EXPECT_EQ(UserSourceFault(sound, "ROOKIE", known), QString());
+    EXPECT_EQ(UserSourceFault(sound, "ROOKIE", {}), QString()) << "unknown lists are not checked";
+    EXPECT_EQ(UserSourceFault(
+                  { "CREATE USER ROOKIE IDENTIFIED BY b;", "GRANT CREATE TABLE, RESORCE TO ROOKIE;" }, "ROOKIE", known),
+        "権限またはロール RESORCE が見つかりません。ユーザーを削除せずに中止しました。");
+    EXPECT_EQ(UserSourceFault(
+                  { "CREATE USER ROOKIE IDENTIFIED BY b;", "GRANT CONNECT TO ROOKIE WITH OPTION;" }, "ROOKIE", known),
+        "ソースの 2 行目「WITH」はユーザーに権限を与える文として正しくありません。ユーザーを削除せずに中止しました。");
 }

@@ -30,6 +30,7 @@ const QString Quota = QStringLiteral(
     "TS.NAME");
 const QString OSPrm = QStringLiteral("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'os_authent_prefix'");
 const QString SystemOSPrm = QStringLiteral("SELECT VALUE FROM V$SYSTEM_PARAMETER WHERE NAME = 'os_authent_prefix'");
+const QString SystemPrivileges = QStringLiteral("SELECT NAME FROM SYSTEM_PRIVILEGE_MAP");
 } // namespace fusersql
 
 namespace fusermsg {
@@ -428,6 +429,11 @@ bool TfrmUser::CheckSourceScript(const QStringList& script)
     if (Connection().DBAMODE) {
         Connection().GetTBS(known.Tablespaces);
         Connection().GetProfile(known.Profiles);
+        Connection().GetRole(known.Roles);
+        platform::db::Query& query = Connection().OpenSQL(fusersql::SystemPrivileges);
+        const auto closer = qScopeGuard([&] { query.close(); });
+        for (; !query.eof(); query.next())
+            known.SystemPrivileges.append(query.field(0).asString());
     }
     if (const QString fault = UserSourceFault(txtSQL->Lines(), NameText(), known); !fault.isEmpty()) {
         ShowMessageBox(fault, MB_OK | MB_ICONWARNING);

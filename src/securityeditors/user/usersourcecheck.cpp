@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace {
 
 namespace checkmsg {
@@ -15,6 +17,9 @@ const QString Unfinished
     = QStringLiteral("ソースの CREATE USER 文が途中で終わっています。ユーザーを削除せずに中止しました。");
 const QString NoTablespace = QStringLiteral("表領域 %1 が見つかりません。ユーザーを削除せずに中止しました。");
 const QString NoProfile = QStringLiteral("プロファイル %1 が見つかりません。ユーザーを削除せずに中止しました。");
+const QString BadStatement = QStringLiteral(
+    "ソースの %1 行目「%2」はユーザーに権限を与える文として正しくありません。ユーザーを削除せずに中止しました。");
+const QString NoPrivilege = QStringLiteral("権限またはロール %1 が見つかりません。ユーザーを削除せずに中止しました。");
 } // namespace checkmsg
 
 struct TWord
@@ -24,16 +29,14 @@ struct TWord
     int line = 0; // 1-based
 };
 
-// The words of the first statement: up to its ";" or a line holding only "/".
-QList<TWord> FirstStatement(const QStringList& lines)
+// The words of each statement: up to its ";" or a line holding only "/"; empty statements left out.
+QList<QList<TWord>> Statements(const QStringList& lines)
 {
-    QStringList statement;
-    for (const QString& line : lines) {
-        if (line.trimmed() == u'/')
-            break;
-        statement.append(line);
-    }
-    const QString text = statement.join(u'\n');
+    QStringList ended;
+    for (const QString& line : lines)
+        ended.append(line.trimmed() == u'/' ? QStringLiteral(";") : line);
+    const QString text = ended.join(u'\n');
+    QList<QList<TWord>> statements;
     QList<TWord> words;
     sqllexer::TokenStream tokens(text);
     int line = 1;
@@ -49,14 +52,20 @@ QList<TWord> FirstStatement(const QStringList& lines)
             line += int(value.count(u'\n'));
             break;
         default:
-            if (value == u';')
-                return words;
-            words.append({ value, token.kind == sqllexer::TokenKind::Literal, line });
+            if (value == u';') {
+                if (!words.isEmpty())
+                    statements.append(words);
+                words.clear();
+            } else {
+                words.append({ value, token.kind == sqllexer::TokenKind::Literal, line });
+            }
             line += int(value.count(u'\n'));
             break;
         }
     }
-    return words;
+    if (!words.isEmpty())
+        statements.append(words);
+    return statements;
 }
 
 // A name as the dictionary keeps it: quoted as written, otherwise in upper case.
@@ -206,12 +215,82 @@ private:
     qsizetype FPos = 0;
 };
 
+QString BadStatementAt(const QList<TWord>& words, qsizetype pos)
+{
+    const TWord& word = words[std::min(pos, words.size() - 1)];
+    return checkmsg::BadStatement.arg(word.line).arg(word.text);
+}
+
+// The privileges or roles of a GRANT, each as its words joined by blanks: those before ON or TO.
+QStringList GrantedNames(const QList<TWord>& words, qsizetype& pos)
+{
+    QStringList names;
+    QString current;
+    for (; pos < words.size() && !IsKeyword(words[pos], "ON") && !IsKeyword(words[pos], "TO"); ++pos) {
+        if (words[pos].text == u',') {
+            names.append(current);
+            current.clear();
+            continue;
+        }
+        const QString word = words[pos].quoted ? NameOf(words[pos]) : words[pos].text.toUpper();
+        current += (current.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    names.append(current);
+    return names;
+}
+
+// The fault of a GRANT of privileges or roles, or of object privileges, to the user.
+QString GrantFault(const QList<TWord>& words, const QString& name, const TUserSourceNames& known)
+{
+    qsizetype pos = 1;
+    const QStringList granted = GrantedNames(words, pos);
+    if (pos >= words.size() || granted.contains(QString()))
+        return BadStatementAt(words, pos);
+    const bool onObject = IsKeyword(words[pos], "ON");
+    if (onObject) {
+        // the object's name, with its schema, up to TO
+        for (++pos; pos < words.size() && !IsKeyword(words[pos], "TO"); ++pos) { }
+    } else {
+        for (const QString& privilege : granted) {
+            const bool knownName = (known.SystemPrivileges.isEmpty() && known.Roles.isEmpty())
+                || known.SystemPrivileges.contains(privilege) || known.Roles.contains(privilege);
+            if (!knownName)
+                return checkmsg::NoPrivilege.arg(privilege);
+        }
+    }
+    if (pos + 1 >= words.size() || NameOf(words[pos + 1]) != name)
+        return BadStatementAt(words, pos + 1);
+    pos += 2;
+    const bool option = pos + 3 == words.size() && IsKeyword(words[pos], "WITH")
+        && (IsKeyword(words[pos + 1], "ADMIN") || IsKeyword(words[pos + 1], "GRANT")
+            || IsKeyword(words[pos + 1], "HIERARCHY"))
+        && IsKeyword(words[pos + 2], "OPTION");
+    return pos == words.size() || option ? QString() : BadStatementAt(words, pos);
+}
+
+// The fault of a statement after the CREATE USER: a GRANT to the user or an ALTER USER of the user.
+QString LaterStatementFault(const QList<TWord>& words, const QString& name, const TUserSourceNames& known)
+{
+    if (IsKeyword(words[0], "GRANT"))
+        return GrantFault(words, name, known);
+    if (words.size() >= 3 && IsKeyword(words[0], "ALTER") && IsKeyword(words[1], "USER") && NameOf(words[2]) == name)
+        return {};
+    return BadStatementAt(words, 0);
+}
+
 } // namespace
 
 QString UserSourceFault(const QStringList& lines, const QString& name, const TUserSourceNames& known)
 {
-    const QList<TWord> words = FirstStatement(lines);
+    const QList<QList<TWord>> statements = Statements(lines);
+    const QList<TWord> words = statements.value(0);
     if (words.size() < 3 || !IsKeyword(words[0], "CREATE") || !IsKeyword(words[1], "USER") || NameOf(words[2]) != name)
         return checkmsg::NotCreateUser.arg(name);
-    return TClauseReader(words, known).Fault();
+    if (const QString fault = TClauseReader(words, known).Fault(); !fault.isEmpty())
+        return fault;
+    for (qsizetype i = 1; i < statements.size(); ++i) {
+        if (const QString fault = LaterStatementFault(statements[i], name, known); !fault.isEmpty())
+            return fault;
+    }
+    return {};
 }
