@@ -28,6 +28,11 @@ TEST_F(EmbeddedTest, NumbersComputeToTheServersDigits)
         { "TO_CHAR(ROUND(-2.5))", "-3" },
         { "TO_CHAR(TRUNC(-2.5))", "-2" },
         { "TO_CHAR(ROUND(1234.5678, -2))", "1200" },
+        { "TO_CHAR(ROUND(100 / 7, 2)) || ' ' || TO_CHAR(TRUNC(-100 / 7, 3))", "14.29 -14.285" },
+        { "TO_CHAR(ROUND(123456789 / 7, -2)) || ' ' || TO_CHAR(ROUND(-0.05 / 3, 2))", "17636700 -.02" },
+        { "TO_CHAR(ROUND(-2 / 3, 39))", "-.666666666666666666666666666666666666667" },
+        { "TO_CHAR(ROUND(1E20 / 3, 2)) || ' ' || TO_CHAR(ROUND(1 / 3000, 3))", "33333333333333333333.33 0" },
+        { "TO_CHAR(7 / 100 + 1.07 * 3 - 0.05) || ' ' || TO_CHAR(0.3 / 0.0004)", "3.23 750" },
         { "TO_CHAR(CEIL(-1.5)) || ' ' || TO_CHAR(FLOOR(-1.5))", "-1 -2" },
         { "TO_CHAR(ABS(-" + kKey + "))", kKey },
         { "TO_CHAR(SIGN(-0.000001))", "-1" },
@@ -317,5 +322,15 @@ TEST_F(EmbeddedTest, PlsqlNumbersAreExact)
             { ".3333333333333333333333333333333333333333" }, { ".9999999999999999999999999999999999999999" },
             { "-2147483648" }, { "-12345680168885168118352858285715551054" } }));
     EXPECT_EQ(value(*c, "SELECT TO_CHAR(EXACT_SUM(" + kKey + ", 0.5)) FROM DUAL"), kKey + ".5");
+    exec(*c,
+        "DECLARE s NUMBER := 0; BEGIN\n"
+        "  FOR i IN 1 .. 1000 LOOP\n"
+        "    s := s + MOD(i, 7) / 100 + ROUND(i / 7, 2) - TRUNC(i / 8, 1) + MOD(i, 7) * 1.07 - 0.05;\n"
+        "  END LOOP;\n"
+        "  INSERT INTO PLSQL_NUMBERS VALUES (7, s);\n"
+        "  INSERT INTO PLSQL_NUMBERS VALUES (8, ROUND(123456789 / 7, 30) - 17636684);\n"
+        "END;");
+    EXPECT_EQ(rows(*c, "SELECT TO_CHAR(N) FROM PLSQL_NUMBERS WHERE SEQ > 6 ORDER BY SEQ"),
+        (QList<QStringList> { { "12168.24" }, { ".142857142857142857142857142857" } }));
     EXPECT_EQ(oraCode([&] { exec(*c, "DECLARE p PLS_INTEGER := 2147483647; BEGIN p := p + 1; END;"); }), 1426);
 }

@@ -247,8 +247,12 @@ Value rounded(Value* args, int count, bool round)
 {
     if (anyNull(args, count))
         return {};
-    const Decimal d = args[0].toDecimal();
     const int places = count > 1 ? Decimal::roundingPlaces(args[1].toDouble()) : 0;
+    if (const auto n = scaledValue(args[0])) {
+        if (const auto r = shortRounded(*n, places, round))
+            return shortValue(*r);
+    }
+    const Decimal d = args[0].toDecimal();
     return Value::exact(round ? d.rounded(places) : d.truncated(places));
 }
 

@@ -6,6 +6,7 @@
 #include "platform/db/embedded/sql/functions/momentorder.h"
 #include "platform/db/embedded/sql/functions/timezones.h"
 #include "platform/db/embedded/sql/interval.h"
+#include "platform/db/embedded/sql/number/shortnumber.h"
 #include "platform/db/exactnumber.h"
 #include "platform/db/timestampvalue.h"
 
@@ -16,8 +17,6 @@
 namespace platform::db::embedded::plsql {
 
 namespace {
-
-constexpr int kShortDigits = 15;
 
 [[noreturn]] void numericError(const QString& detail)
 {
@@ -38,6 +37,25 @@ Value normalised(double v)
 }
 
 } // namespace
+
+std::optional<ScaledNumber> scaledValue(const Value& v)
+{
+    if (v.type == Value::Type::Integer)
+        return ScaledNumber { v.i, 0 };
+    if (v.type == Value::Type::Real)
+        return scaledOf(v.d);
+    return std::nullopt;
+}
+
+Value shortValue(const ShortNumber& n)
+{
+    if (n.whole)
+        return Value::integer(n.integer);
+    Value r;
+    r.type = Value::Type::Real;
+    r.d = n.real;
+    return r;
+}
 
 Value Value::real(double v)
 {
@@ -347,6 +365,22 @@ Value movedByInterval(const Value& date, const Interval& interval, int sign)
 
 } // namespace
 
+namespace {
+
+// The result of an operation on two INTEGER or REAL values in machine words, when it has the short form.
+template <typename Operation>
+std::optional<Value> shortArithmetic(const Value& a, const Value& b, const Operation& operation)
+{
+    const auto x = scaledValue(a);
+    const auto y = x ? scaledValue(b) : std::nullopt;
+    if (!x || !y)
+        return std::nullopt;
+    const std::optional<ShortNumber> r = operation(*x, *y);
+    return r ? std::optional(shortValue(*r)) : std::nullopt;
+}
+
+} // namespace
+
 Value add(const Value& a, const Value& b)
 {
     if (a.isNull() || b.isNull())
@@ -356,6 +390,8 @@ Value add(const Value& a, const Value& b)
         if (!__builtin_add_overflow(a.i, b.i, &r))
             return Value::integer(r);
     }
+    if (const auto sum = shortArithmetic(a, b, [](const auto& x, const auto& y) { return shortSum(x, y, false); }))
+        return *sum;
     const auto left = heldInterval(a);
     const auto right = heldInterval(b);
     if (isDate(a))
@@ -376,6 +412,8 @@ Value subtract(const Value& a, const Value& b)
         if (!__builtin_sub_overflow(a.i, b.i, &r))
             return Value::integer(r);
     }
+    if (const auto d = shortArithmetic(a, b, [](const auto& x, const auto& y) { return shortSum(x, y, true); }))
+        return *d;
     if (isDate(a) && isDate(b)) {
         // Two dates are days apart; where a timestamp takes part, an interval.
         if (isTimestampValue(a) || isTimestampValue(b))
@@ -403,6 +441,8 @@ Value multiply(const Value& a, const Value& b)
         if (!__builtin_mul_overflow(a.i, b.i, &r))
             return Value::integer(r);
     }
+    if (const auto product = shortArithmetic(a, b, shortProduct))
+        return *product;
     if (const auto left = heldInterval(a))
         return Value::text(left->times(b.toDecimal()).text());
     if (const auto right = heldInterval(b))
@@ -414,8 +454,14 @@ Value divide(const Value& a, const Value& b)
 {
     if (a.isNull() || b.isNull())
         return {};
-    if (a.type == Value::Type::Integer && b.type == Value::Type::Integer && b.i != 0 && b.i != -1 && a.i % b.i == 0)
-        return Value::integer(a.i / b.i);
+    const auto x = scaledValue(a);
+    const auto y = x ? scaledValue(b) : std::nullopt;
+    if (x && y) {
+        const std::variant<ShortNumber, Decimal> q = quotientOf(*x, *y);
+        if (const auto* s = std::get_if<ShortNumber>(&q))
+            return shortValue(*s);
+        return Value::exact(std::get<Decimal>(q));
+    }
     if (const auto left = heldInterval(a))
         return Value::text(left->dividedBy(b.toDecimal()).text());
     return Value::exact(a.toDecimal().dividedBy(b.toDecimal()));

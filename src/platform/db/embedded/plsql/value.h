@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/embedded/sql/number/decimal.h"
+#include "platform/db/embedded/sql/number/shortnumber.h"
 #include "platform/db/fieldtype.h"
 
 #include <QString>
@@ -138,6 +138,11 @@ struct Collection
 // Comparison as SQL does it: -1, 0, 1; NULL when either side is NULL (returned as 2). A date or timestamp without a
 // zone met with one with a zone is read in `sessionZone` (empty for the computer's).
 int compareValues(const Value& a, const Value& b, const QString& sessionZone = {});
+
+// An INTEGER or REAL value as units of its places (sql/number/shortnumber.h); nullopt for any other value.
+std::optional<ScaledNumber> scaledValue(const Value& v);
+// The value of a number in its short form.
+Value shortValue(const ShortNumber& n);
 
 // Arithmetic with Oracle's NULL rule, exact as SQL's; whole numbers of 64 bits add, subtract and multiply as they are.
 Value add(const Value& a, const Value& b);

@@ -306,6 +306,15 @@ void sqlfn::resultRounded(sqlite3_context* ctx, int argc, sqlite3_value** argv, 
         sqlite3_result_value(ctx, argv[0]);
         return;
     }
+    std::optional<ScaledNumber> n = scaledOf(argv[0]);
+    if (!n)
+        n = storedUnits(argv[0], places + 1);
+    if (n) {
+        if (const auto s = shortRounded(*n, places, round)) {
+            resultShort(ctx, *s);
+            return;
+        }
+    }
     const Decimal d = decimalOf(argv[0]);
     resultDecimal(ctx, round ? d.rounded(places) : d.truncated(places));
 }

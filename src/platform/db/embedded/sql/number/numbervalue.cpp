@@ -12,17 +12,6 @@ namespace platform::db::embedded::sqlfn {
 
 namespace {
 
-constexpr int kShortDigits = 15;
-constexpr qint64 kShortLimit = 1000000000000000LL; // 10^15
-constexpr int kExactPowers = 22; // 10^22 is the last power of ten a double holds exactly
-
-double powerOfTen(int exponent)
-{
-    static constexpr double kPowers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
-        1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
-    return kPowers[exponent];
-}
-
 QString storedText(sqlite3_value* v)
 {
     const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
@@ -30,14 +19,6 @@ QString storedText(sqlite3_value* v)
 }
 
 } // namespace
-
-WideUnits wideTen(int exponent)
-{
-    WideUnits p = 1;
-    for (int i = 0; i < exponent; ++i)
-        p *= 10;
-    return p;
-}
 
 std::optional<Decimal> storedDecimal(sqlite3_value* v)
 {
@@ -135,38 +116,55 @@ std::optional<ScaledNumber> scaledOf(sqlite3_value* v)
         return ScaledNumber { sqlite3_value_int64(v), 0 };
     if (type != SQLITE_FLOAT)
         return std::nullopt;
-    const double d = sqlite3_value_double(v);
-    const double magnitude = std::fabs(d);
-    if (!(magnitude < double(kShortLimit)))
+    return embedded::scaledOf(sqlite3_value_double(v));
+}
+
+std::optional<ScaledNumber> storedUnits(sqlite3_value* v, int places)
+{
+    if (sqlite3_value_type(v) != SQLITE_BLOB)
         return std::nullopt;
-    if (d == std::floor(d))
-        return ScaledNumber { qint64(d), 0 };
-    for (int places = 1; places <= kShortDigits; ++places) {
-        const double units = std::nearbyint(d * powerOfTen(places));
-        if (std::fabs(units) >= double(kShortLimit))
+    const auto* bytes = static_cast<const uchar*>(sqlite3_value_blob(v));
+    int length = sqlite3_value_bytes(v);
+    if (length < 2 || length > 22 || bytes[0] == 0x80)
+        return std::nullopt;
+    const bool negative = bytes[0] < 0x80;
+    const int exponent = negative ? 63 - bytes[0] : bytes[0] - 192;
+    if (negative && bytes[length - 1] == 102)
+        --length;
+    // the pair at i holds the digits of 100^(exponent - i), the lower one at 2 * (i + 1 - exponent) places
+    qint64 units = 0;
+    int kept = 0;
+    int at = -2 * exponent;
+    for (int i = 1; i < length; ++i) {
+        const int pair = negative ? 101 - bytes[i] : bytes[i] - 1;
+        if (pair < 0 || pair > 99)
+            return std::nullopt;
+        if (at >= places)
             break;
-        if (units / powerOfTen(places) == d)
-            return ScaledNumber { qint64(units), places };
+        const bool whole = at + 2 <= places;
+        kept += whole ? 2 : 1;
+        if (kept > 18)
+            return std::nullopt;
+        units = whole ? units * 100 + pair : units * 10 + pair / 10;
+        at += whole ? 2 : 1;
     }
-    return std::nullopt;
+    return ScaledNumber { negative ? -units : units, at };
+}
+
+void resultShort(sqlite3_context* ctx, const ShortNumber& value)
+{
+    if (value.whole)
+        sqlite3_result_int64(ctx, value.integer);
+    else
+        sqlite3_result_double(ctx, value.real);
 }
 
 bool resultScaled(sqlite3_context* ctx, WideUnits units, int places)
 {
-    while (places > 0 && units % 10 == 0) {
-        units /= 10;
-        --places;
-    }
-    if (places == 0) {
-        if (units < WideUnits(INT64_MIN) || units > WideUnits(INT64_MAX))
-            return false;
-        sqlite3_result_int64(ctx, qint64(units));
-        return true;
-    }
-    if (places > kExactPowers || units <= -kShortLimit || units >= kShortLimit)
-        return false;
-    sqlite3_result_double(ctx, double(qint64(units)) / powerOfTen(places));
-    return true;
+    const std::optional<ShortNumber> s = shortNumber(units, places);
+    if (s)
+        resultShort(ctx, *s);
+    return s.has_value();
 }
 
 void resultSum(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, bool subtract)
@@ -183,11 +181,10 @@ void resultSum(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, bool su
     const auto x = scaledOf(a);
     const auto y = x ? scaledOf(b) : std::nullopt;
     if (x && y) {
-        const int places = std::max(x->places, y->places);
-        const WideUnits l = WideUnits(x->units) * wideTen(places - x->places);
-        const WideUnits r = WideUnits(y->units) * wideTen(places - y->places);
-        if (resultScaled(ctx, subtract ? l - r : l + r, places))
+        if (const auto s = shortSum(*x, *y, subtract)) {
+            resultShort(ctx, *s);
             return;
+        }
     }
     const Decimal l = decimalOf(a);
     const Decimal r = decimalOf(b);
@@ -198,24 +195,28 @@ void resultProduct(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b)
 {
     const auto x = scaledOf(a);
     const auto y = x ? scaledOf(b) : std::nullopt;
-    if (x && y && resultScaled(ctx, WideUnits(x->units) * y->units, x->places + y->places))
-        return;
+    if (x && y) {
+        if (const auto s = shortProduct(*x, *y)) {
+            resultShort(ctx, *s);
+            return;
+        }
+    }
     resultDecimal(ctx, decimalOf(a).times(decimalOf(b)));
 }
 
 void resultQuotient(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b)
 {
-    if (sqlite3_value_type(a) == SQLITE_INTEGER && sqlite3_value_type(b) == SQLITE_INTEGER) {
-        const qint64 x = sqlite3_value_int64(a);
-        const qint64 y = sqlite3_value_int64(b);
-        if (y == 0)
-            raise(ora::kDivisorIsZero);
-        if (y != -1 && x % y == 0) {
-            sqlite3_result_int64(ctx, x / y);
-            return;
-        }
+    const auto x = scaledOf(a);
+    const auto y = x ? scaledOf(b) : std::nullopt;
+    if (!x || !y) {
+        resultDecimal(ctx, decimalOf(a).dividedBy(decimalOf(b)));
+        return;
     }
-    resultDecimal(ctx, decimalOf(a).dividedBy(decimalOf(b)));
+    const std::variant<ShortNumber, Decimal> q = quotientOf(*x, *y);
+    if (const auto* s = std::get_if<ShortNumber>(&q))
+        resultShort(ctx, *s);
+    else
+        resultDecimal(ctx, std::get<Decimal>(q));
 }
 
 int compareNumbers(sqlite3_value* a, sqlite3_value* b)

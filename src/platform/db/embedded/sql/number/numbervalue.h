@@ -1,17 +1,12 @@
 #pragma once
 
-#include "platform/db/embedded/sql/number/decimal.h"
+#include "platform/db/embedded/sql/number/shortnumber.h"
 
 #include <sqlite3.h>
 
 #include <optional>
 
 namespace platform::db::embedded::sqlfn {
-
-__extension__ typedef __int128 WideUnits;
-
-// 10^exponent for an exponent from 0 to 38.
-WideUnits wideTen(int exponent);
 
 // The exact number an argument holds: an INTEGER or REAL as it stands for (decimal.h), a BLOB of the server's
 // number bytes, a text read as a number (ORA-01722 when it is none).
@@ -36,14 +31,12 @@ std::optional<double> nonFiniteBinary(sqlite3_value* v);
 // The order of two binary doubles (-1, 0, 1) as the server orders them: NaN equal to NaN and above +Inf.
 int compareBinary(double a, double b);
 
-// A number of at most 15 significant digits as a whole number and the places after its point: the fast form of
-// the INTEGER and REAL values of numbers, in which sums and products need no wide arithmetic.
-struct ScaledNumber
-{
-    qint64 units = 0;
-    int places = 0;
-};
+// The INTEGER and REAL values of numbers as units of their places (shortnumber.h); nullopt for any other value.
 std::optional<ScaledNumber> scaledOf(sqlite3_value* v);
+// A BLOB of the server's number bytes cut after `places` places (digits beyond them dropped), when what is kept
+// fits 18 digits; nullopt for any other value.
+std::optional<ScaledNumber> storedUnits(sqlite3_value* v, int places);
+void resultShort(sqlite3_context* ctx, const ShortNumber& value);
 // The stored form of units / 10^places when it is an INTEGER or REAL, computed without wide arithmetic; false when
 // the number needs the wide form.
 bool resultScaled(sqlite3_context* ctx, WideUnits units, int places);

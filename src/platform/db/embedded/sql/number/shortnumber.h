@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/db/embedded/sql/number/decimal.h"
+
+#include <optional>
+#include <variant>
+
+namespace platform::db::embedded {
+
+__extension__ typedef __int128 WideUnits;
+
+// The most significant digits of a number kept in the short form (decimal.h).
+inline constexpr int kShortDigits = 15;
+
+// 10^exponent for an exponent from 0 to 38.
+WideUnits wideTen(int exponent);
+
+// A number as a whole count of units of its places (units / 10^places): the form in which the stored INTEGER and
+// REAL values of numbers (decimal.h) add, multiply, divide and round in machine words, without a Decimal.
+struct ScaledNumber
+{
+    qint64 units = 0;
+    int places = 0;
+};
+
+// A number in its short stored form: a whole number of 64 bits, or else the double of a number of at most 15
+// significant digits.
+struct ShortNumber
+{
+    bool whole = true;
+    qint64 integer = 0;
+    double real = 0;
+};
+
+// The number a whole number or the double of a short number stands for; nullopt for a double that is the double of
+// no number of at most 15 digits below 10^15 (a NaN, an infinity, a whole number beyond 64 bits).
+std::optional<ScaledNumber> scaledOf(double value);
+inline ScaledNumber scaledOf(qint64 value)
+{
+    return { value, 0 };
+}
+// units / 10^places (places below zero multiply) in the short form; nullopt when the number needs a longer one.
+std::optional<ShortNumber> shortNumber(WideUnits units, int places);
+Decimal decimalOf(const ScaledNumber& n);
+
+// The exact sum or difference and product; nullopt when the result has no short form.
+std::optional<ShortNumber> shortSum(const ScaledNumber& a, const ScaledNumber& b, bool subtract);
+std::optional<ShortNumber> shortProduct(const ScaledNumber& a, const ScaledNumber& b);
+// The quotient to the server's digits as Decimal::dividedBy gives it, by long division in machine words: the short
+// form when the quotient has one, else a Decimal. ORA-01476 for a zero divisor.
+std::variant<ShortNumber, Decimal> quotientOf(const ScaledNumber& a, const ScaledNumber& b);
+// Rounded half away from zero, or truncated, to `places` after the point (before it when negative); nullopt when
+// the result has no short form.
+std::optional<ShortNumber> shortRounded(const ScaledNumber& n, int places, bool round);
+
+} // namespace platform::db::embedded

@@ -1,0 +1,102 @@
+#include "platform/db/dberror.h"
+#include "platform/db/embedded/sql/number/shortnumber.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::db::embedded;
+
+namespace {
+
+// Numbers of every sign, size and count of places the short form holds, the edges of 64 bits among them.
+const ScaledNumber kOperands[] = { { 0, 0 }, { 1, 0 }, { -1, 0 }, { 7, 0 }, { 3, 0 }, { 100, 0 }, { 5, 1 }, { -25, 1 },
+    { 105, 2 }, { 123456, 2 }, { -99999, 3 }, { 1005, 3 }, { 333333333333333, 15 }, { 999999999999999, 0 },
+    { -999999999999999, 4 }, { 12345678901, 7 }, { 1, 15 }, { 9223372036854775807, 0 }, { -9223372036854775807 - 1, 0 },
+    { 4611686018427387904, 0 } };
+
+Decimal decimalOfShort(const ShortNumber& n)
+{
+    return n.whole ? Decimal::fromInteger(n.integer) : *Decimal::fromDouble(n.real);
+}
+
+std::string describe(const ScaledNumber& a, const ScaledNumber& b)
+{
+    return decimalOf(a).toText().toStdString() + ", " + decimalOf(b).toText().toStdString();
+}
+
+} // namespace
+
+// Sums, products, quotients and rounding in machine words give the general decimal's result.
+TEST(ShortNumber, ArithmeticAgreesWithTheGeneralDecimal)
+{
+    for (const ScaledNumber& a : kOperands) {
+        for (const ScaledNumber& b : kOperands) {
+            SCOPED_TRACE(describe(a, b));
+            const Decimal x = decimalOf(a);
+            const Decimal y = decimalOf(b);
+            for (const bool subtract : { false, true }) {
+                const Decimal expected = subtract ? x.minus(y) : x.plus(y);
+                if (const auto s = shortSum(a, b, subtract))
+                    EXPECT_EQ(decimalOfShort(*s), expected);
+            }
+            if (const auto p = shortProduct(a, b))
+                EXPECT_EQ(decimalOfShort(*p), x.times(y));
+            if (b.units == 0)
+                continue;
+            const std::variant<ShortNumber, Decimal> q = quotientOf(a, b);
+            const Decimal expected = x.dividedBy(y);
+            if (const auto* s = std::get_if<ShortNumber>(&q))
+                EXPECT_EQ(decimalOfShort(*s), expected);
+            else
+                EXPECT_EQ(std::get<Decimal>(q), expected);
+        }
+    }
+    EXPECT_EQ(std::get<Decimal>(quotientOf({ 1, 0 }, { 3, 0 })).toText(), ".3333333333333333333333333333333333333333");
+    EXPECT_EQ(
+        std::get<Decimal>(quotientOf({ -2, 0 }, { 3, 0 })).toText(), "-.6666666666666666666666666666666666666667");
+    EXPECT_EQ(std::get<ShortNumber>(quotientOf({ 3, 0 }, { 100, 0 })).real, 0.03);
+}
+
+TEST(ShortNumber, RoundingAgreesWithTheGeneralDecimal)
+{
+    for (const ScaledNumber& n : kOperands) {
+        for (int places = -20; places <= 16; ++places) {
+            SCOPED_TRACE(decimalOf(n).toText().toStdString() + " at " + std::to_string(places));
+            for (const bool round : { true, false }) {
+                const Decimal d = decimalOf(n);
+                const Decimal expected = round ? d.rounded(places) : d.truncated(places);
+                if (const auto r = shortRounded(n, places, round))
+                    EXPECT_EQ(decimalOfShort(*r), expected);
+            }
+        }
+    }
+}
+
+TEST(ShortNumber, DivisionByZeroIsRefused)
+{
+    try {
+        quotientOf({ 1, 2 }, { 0, 0 });
+        FAIL() << "no error";
+    } catch (const platform::db::DatabaseError& e) {
+        EXPECT_EQ(e.code(), 1476);
+    }
+}
+
+// The double of a short number reads back as that number; other doubles have no short form.
+TEST(ShortNumber, DoublesReadBackAsTheirNumbers)
+{
+    const struct
+    {
+        double value;
+        qint64 units;
+        int places;
+    } cases[] = { { 0.1, 1, 1 }, { -1234.56, -123456, 2 }, { 1e-15, 1, 15 }, { 0.3, 3, 1 }, { 42.0, 42, 0 },
+        { 123456789012345.0, 123456789012345, 0 }, { 0.000123, 123, 6 } };
+    for (const auto& c : cases) {
+        const auto s = scaledOf(c.value);
+        ASSERT_TRUE(s) << c.value;
+        EXPECT_EQ(s->units, c.units);
+        EXPECT_EQ(s->places, c.places);
+    }
+    EXPECT_FALSE(scaledOf(0.1 + 0.2));
+    EXPECT_FALSE(scaledOf(1e300));
+}
