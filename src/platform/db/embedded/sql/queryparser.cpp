@@ -1246,10 +1246,8 @@ ExprPtr QueryParser::parsePrimary()
             if (e->typeText == u"TREAT")
                 m_in.acceptWord(u"REF");
             e->text = parseTypeName();
-            if (e->typeText != u"TREAT" && parseConversionDefault(*e)) {
-                while (m_in.acceptSymbol(u","))
-                    e->args.push_back(parseExpr());
-            }
+            if (e->typeText != u"TREAT")
+                parseCastDefault(*e);
             m_in.expectSymbol(u")");
             // TREAT(x AS type).attribute[.attribute ...]
             while (e->typeText == u"TREAT" && m_in.peekSymbol(u".") && m_in.peek(1).type != TokenType::Symbol) {
@@ -1489,6 +1487,15 @@ void QueryParser::parseCallArgs(Expr& call)
         call.args.push_back(parseExpr());
     call.args.push_back(std::move(otherwise));
     return true;
+}
+
+[[gnu::noinline]] void QueryParser::parseCastDefault(Expr& cast)
+{
+    // CAST (value AS type DEFAULT otherwise ON CONVERSION ERROR [, format [, nls]])
+    if (!parseConversionDefault(cast))
+        return;
+    while (m_in.acceptSymbol(u","))
+        cast.args.push_back(parseExpr());
 }
 
 [[gnu::noinline]] void QueryParser::parseNullTreatment(Expr& call)

@@ -70,6 +70,7 @@ private:
     // After a call's first argument: IGNORE NULLS, DEFAULT ... ON CONVERSION ERROR; true when the latter read the
     // remaining arguments.
     bool parseFirstArgumentClauses(Expr& call);
+    void parseCastDefault(Expr& cast);
     void parseNullTreatment(Expr& call);
     bool parseConversionDefault(Expr& call);
     void parseSearchAndCycle(CommonTable& cte);
