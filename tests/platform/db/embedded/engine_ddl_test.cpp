@@ -41,6 +41,75 @@ TEST_F(EmbeddedTest, CreateTableFillsTheCatalog)
     EXPECT_EQ(oraCode([&] { exec(*c, "CREATE TABLE T2 (A FOO)"); }), 902);
 }
 
+// A name cannot hold a double quote: "z""w" is refused before anything is read as the unit "z".
+TEST_F(EmbeddedTest, NamesHoldingADoubleQuoteAreRefusedAndTouchNothing)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE PROCEDURE \"z\" IS BEGIN NULL; END;");
+    exec(*c, "CREATE PACKAGE \"p\" IS x NUMBER; END;");
+    exec(*c, "CREATE TABLE \"t\" (ID NUMBER)");
+    const QString sourceSql = "SELECT LISTAGG(TEXT) WITHIN GROUP (ORDER BY LINE) FROM USER_SOURCE WHERE NAME = 'z'";
+    const QString source = value(*c, sourceSql);
+    const QString statements[] = {
+        "CREATE OR REPLACE PROCEDURE \"z\"\"w\" IS BEGIN bad code END;",
+        "CREATE OR REPLACE PACKAGE \"p\"\"q\" IS y NUMBER; END;",
+        "DROP TABLE \"t\"\"u\"",
+        "CREATE TABLE \"t\"\"u\" (ID NUMBER)",
+        "SELECT 1 \"a\"\"b\" FROM DUAL",
+    };
+    for (const QString& sql : statements)
+        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), 3001) << sql.toStdString();
+    EXPECT_EQ(rows(*c,
+                  "SELECT OBJECT_NAME, OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME IN ('z', 'p', 't') "
+                  "ORDER BY OBJECT_NAME, OBJECT_TYPE"),
+        QList<QStringList>({ { "p", "PACKAGE", "VALID" }, { "t", "TABLE", "VALID" }, { "z", "PROCEDURE", "VALID" } }));
+    EXPECT_EQ(value(*c, sourceSql), source);
+}
+
+// Objects of a user that does not exist are refused, whatever their kind, and nothing is left behind.
+TEST_F(EmbeddedTest, ObjectsOfAMissingUserAreRefused)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    const QString statements[] = {
+        "CREATE SEQUENCE NOBODY.S1",
+        "CREATE TABLE NOBODY.T1 (ID NUMBER)",
+        "CREATE VIEW NOBODY.V1 AS SELECT 1 X FROM DUAL",
+        "CREATE SYNONYM NOBODY.SY1 FOR SCOTT.EMP",
+        "CREATE PROCEDURE NOBODY.P1 IS BEGIN NULL; END;",
+    };
+    for (const QString& sql : statements)
+        EXPECT_EQ(oraCode([&] { exec(*admin, sql); }), 1918) << sql.toStdString();
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_OBJECTS WHERE OWNER = 'NOBODY'"), "0");
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_SEQUENCES WHERE SEQUENCE_OWNER = 'NOBODY'"), "0");
+}
+
+// A renamed table keeps its triggers: they stay valid, fire on it and name it by its new name in their source.
+TEST_F(EmbeddedTest, TriggersGoWithTheirRenamedTable)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE AUDITED (ID NUMBER, NOTE VARCHAR2(20))");
+    exec(*c, "CREATE TABLE \"kept\" (ID NUMBER, NOTE VARCHAR2(20))");
+    exec(*c, "CREATE TRIGGER AUDITED_BI BEFORE INSERT ON SCOTT.AUDITED FOR EACH ROW BEGIN :NEW.NOTE := 'seen'; END;");
+    exec(*c, "CREATE TRIGGER KEPT_BI BEFORE INSERT ON \"kept\" FOR EACH ROW BEGIN :NEW.NOTE := 'kept'; END;");
+    exec(*c, "ALTER TABLE AUDITED RENAME TO \"Audited Rows\"");
+    exec(*c, "RENAME \"kept\" TO KEPT_ROWS");
+    EXPECT_EQ(rows(*c,
+                  "SELECT TRIGGER_NAME, TABLE_NAME, STATUS FROM USER_TRIGGERS WHERE TRIGGER_NAME IN ('AUDITED_BI', "
+                  "'KEPT_BI') ORDER BY 1"),
+        QList<QStringList>({ { "AUDITED_BI", "Audited Rows", "ENABLED" }, { "KEPT_BI", "KEPT_ROWS", "ENABLED" } }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT OBJECT_NAME, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME IN ('AUDITED_BI', 'KEPT_BI') "
+                  "ORDER BY 1"),
+        QList<QStringList>({ { "AUDITED_BI", "VALID" }, { "KEPT_BI", "VALID" } }));
+    const QString source = "SELECT LISTAGG(TEXT) WITHIN GROUP (ORDER BY LINE) FROM USER_SOURCE WHERE NAME = :1";
+    EXPECT_TRUE(value(*c, source, { "AUDITED_BI" }).contains("ON SCOTT.\"Audited Rows\" FOR EACH ROW"));
+    EXPECT_TRUE(value(*c, source, { "KEPT_BI" }).contains("ON KEPT_ROWS FOR EACH ROW"));
+    exec(*c, "INSERT INTO \"Audited Rows\" (ID) VALUES (1)");
+    exec(*c, "INSERT INTO KEPT_ROWS (ID) VALUES (1)");
+    EXPECT_EQ(value(*c, "SELECT NOTE FROM \"Audited Rows\""), "seen");
+    EXPECT_EQ(value(*c, "SELECT NOTE FROM KEPT_ROWS"), "kept");
+}
+
 TEST_F(EmbeddedTest, IntegerColumnsHaveNoPrecisionAndScaleZero)
 {
     auto c = logon("SCOTT", "tiger");

@@ -85,6 +85,29 @@ using namespace ddlsupport;
 
 namespace {
 
+// The name as SQL writes it: bare when it is a plain upper-case name, otherwise in double quotes.
+QString writtenName(const QString& name)
+{
+    static const QRegularExpression plain(QRegularExpression::anchoredPattern(u"[A-Z][A-Z0-9_$#]*"));
+    return plain.match(name).hasMatch() ? name : u'"' + name + u'"';
+}
+
+// A trigger's source with the table of its ON clause named anew; the owner written before it stays.
+QString withTriggerTable(const QString& source, const QString& table)
+{
+    const std::vector<Token> tokens = tokenize(source);
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+        if (!tokens[i].isWord(u"ON") || !tokens[i + 1].isName())
+            continue;
+        std::size_t last = i + 1;
+        while (last + 2 < tokens.size() && tokens[last + 1].isSymbol(u".") && tokens[last + 2].isName())
+            last += 2;
+        const Token& name = tokens[last];
+        return source.left(name.pos) + writtenName(table) + source.mid(name.end);
+    }
+    return source;
+}
+
 // A sequence's MINVALUE or MAXVALUE; one past what a 64-bit counter reaches (the 28 nines of the default MAXVALUE)
 // is no bound.
 std::optional<qint64> sequenceBound(TokenStream& in)
@@ -207,6 +230,9 @@ qint64 DdlExecutor::addObject(const QString& owner, const QString& name, const Q
 {
     if (name.toUtf8().size() > 128)
         raise(ora::kIdentifierIsTooLong);
+    // objects of every kind belong to a user, public synonyms to PUBLIC
+    if (owner != u"PUBLIC" && !Catalog(m_db).userExists(owner))
+        raise(ora::kNamedUserDoesNotExist, { owner });
     Statement exists(m_db,
         QStringLiteral("SELECT 1 FROM KL$OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND NAMESPACE = ?3 AND "
                        "SUBOBJECT_NAME IS NULL"));
@@ -231,6 +257,33 @@ void DdlExecutor::touch(qint64 objectId)
     invalidateDependants(objectId);
 }
 
+void DdlExecutor::renameTriggersTable(qint64 tableId, const QString& table)
+{
+    // the table's own triggers go with it and keep their state; what else uses the table must compile again
+    Statement triggers(m_db, QStringLiteral("SELECT OBJECT_ID FROM KL$TRIGGERS WHERE TABLE_ID = ?1"));
+    triggers.bindAll(tableId);
+    std::vector<qint64> ids;
+    while (triggers.step())
+        ids.push_back(triggers.integer(0));
+    triggers = Statement();
+    for (const qint64 trigger : ids) {
+        Statement lines(m_db, QStringLiteral("SELECT TEXT FROM KL$SOURCE WHERE OBJECT_ID = ?1 ORDER BY LINE"));
+        lines.bindAll(trigger);
+        QString source;
+        while (lines.step())
+            source += lines.text(0);
+        lines = Statement();
+        execBound(m_db, QStringLiteral("DELETE FROM KL$SOURCE WHERE OBJECT_ID = ?1"), trigger);
+        const QStringList renamed = withTriggerTable(source, table).split(u'\n');
+        for (int i = 0; i < renamed.size(); ++i) {
+            execBound(m_db, QStringLiteral("INSERT INTO KL$SOURCE(OBJECT_ID, LINE, TEXT) VALUES (?1, ?2, ?3)"), trigger,
+                i + 1, i + 1 < renamed.size() ? renamed[i] + u'\n' : renamed[i]);
+        }
+    }
+    execBound(m_db, QStringLiteral("UPDATE KL$OBJECTS SET LAST_DDL_TIME = ?1 WHERE OBJECT_ID = ?2"), now(), tableId);
+    invalidateDependants(tableId, true);
+}
+
 std::vector<qint64> DdlExecutor::dependantsOf(qint64 objectId)
 {
     Statement d(m_db, QStringLiteral("SELECT OBJECT_ID FROM KL$DEPENDENCIES WHERE REFERENCED_ID = ?1"));
@@ -249,14 +302,18 @@ void DdlExecutor::addDependency(qint64 objectId, qint64 referencedId)
     d.exec();
 }
 
-void DdlExecutor::invalidateDependants(qint64 objectId)
+void DdlExecutor::invalidateDependants(qint64 objectId, bool keepTableTriggers)
 {
+    const QString triggers = keepTableTriggers
+        ? QStringLiteral("AND OBJECT_ID NOT IN (SELECT OBJECT_ID FROM KL$TRIGGERS WHERE TABLE_ID = ?1) ")
+        : QString();
     Statement s(m_db,
-        QStringLiteral("WITH RECURSIVE D(ID) AS (SELECT OBJECT_ID FROM KL$DEPENDENCIES WHERE REFERENCED_ID = ?1 "
+        QStringLiteral("WITH RECURSIVE D(ID) AS (SELECT OBJECT_ID FROM KL$DEPENDENCIES WHERE REFERENCED_ID = ?1 %1"
                        "UNION SELECT K.OBJECT_ID FROM KL$DEPENDENCIES K JOIN D ON K.REFERENCED_ID = D.ID) "
                        "UPDATE KL$OBJECTS SET STATUS = 'INVALID' WHERE OBJECT_ID IN (SELECT ID FROM D) AND "
                        "OBJECT_TYPE IN ('PROCEDURE', 'FUNCTION', 'PACKAGE', 'PACKAGE BODY', 'TRIGGER', 'TYPE', "
-                       "'TYPE BODY')"));
+                       "'TYPE BODY')")
+            .arg(triggers));
     s.bindAll(objectId);
     s.exec();
 }
@@ -1270,6 +1327,8 @@ void DdlExecutor::alterTable(TokenStream& in)
             execSchemaChange(m_db,
                 QStringLiteral("ALTER TABLE %1 RENAME TO %2")
                     .arg(quoteName(owner + u'.' + name), quoteName(owner + u'.' + to)));
+            renameTriggersTable(id, to);
+            return;
         }
     } else {
         // Storage, logging, cache, compression, row movement, read only and MOVE. A moved table's indexes become

@@ -691,10 +691,12 @@ private:
     void createPhysicalIndex(qint64 indexId);
     void dropObject(qint64 objectId);
     // A changed object: its LAST_DDL_TIME, and what depends on it marked INVALID.
+    // The triggers on a renamed table name it by its new name in their source and keep their state.
+    void renameTriggersTable(qint64 tableId, const QString& table);
     void touch(qint64 objectId);
     // Marks the stored units that depend on an object, directly or through others, INVALID: each compiles again
-    // when next used.
-    void invalidateDependants(qint64 objectId);
+    // when next used. keepTableTriggers leaves the triggers on the object, a table, as they are.
+    void invalidateDependants(qint64 objectId, bool keepTableTriggers = false);
     // The objects recorded as depending on an object, and a new such record.
     std::vector<qint64> dependantsOf(qint64 objectId);
     void addDependency(qint64 objectId, qint64 referencedId);

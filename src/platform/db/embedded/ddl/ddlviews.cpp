@@ -249,7 +249,10 @@ void DdlExecutor::rename(TokenStream& in)
     }
     execBound(m_db, QStringLiteral("UPDATE KL$OBJECTS SET OBJECT_NAME = ?1, STORAGE_NAME = ?2 WHERE OBJECT_ID = ?3"),
         to, newStorage.isEmpty() ? QVariant() : QVariant(newStorage), id);
-    touch(id);
+    if (type == u"TABLE")
+        renameTriggersTable(id, to);
+    else
+        touch(id);
 }
 
 // SQLite renames no view: it is made again under the new name. The views that read it by its old name stand

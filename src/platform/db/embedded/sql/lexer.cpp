@@ -77,6 +77,9 @@ Token Lexer::next()
                 raise(ora::kMissingDoubleQuoteInIdentifier);
             if (close == i + 1)
                 raise(ora::kIllegalZeroLengthIdentifier);
+            // no name holds a double quote: "a""b" would otherwise read as the two names "a" and "b"
+            if (close + 1 < n && sql[close + 1] == u'"')
+                raise(ora::kUnimplementedFeature);
             return push(TokenType::QuotedName, sql.mid(i + 1, close - i - 1), start, close + 1);
         }
         if (isWordStart(c)) {
