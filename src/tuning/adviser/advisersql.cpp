@@ -68,8 +68,9 @@ QString CreateIndex(const QString& name, const QString& tableOwner, const QStrin
     QStringList quoted;
     for (const QString& column : columns)
         quoted.append(QuoteIdentifier(column));
+    // The index goes into the table owner's schema, whoever creates it.
     const QString owner = tableOwner.isEmpty() ? QString() : QuoteIdentifier(tableOwner) + u'.';
-    return QStringLiteral("CREATE INDEX ") + QuoteIdentifier(name) + QStringLiteral(" ON ") + owner
+    return QStringLiteral("CREATE INDEX ") + owner + QuoteIdentifier(name) + QStringLiteral(" ON ") + owner
         + QuoteIdentifier(table) + u'(' + quoted.join(u',') + u')';
 }
 

@@ -722,16 +722,18 @@ void TfrmIndexAdviser::actTestExecute()
     }
     TfrmObject& connection = Connection();
     const QString name = proposal->text(0);
-    connection.ExecuteSQL(advisersql::CreateIndex(name, proposal->data(0, kAdviserOwnerRole).toString(),
-        proposal->data(0, kAdviserTableRole).toString(), proposal->data(0, kAdviserColumnsRole).toStringList()));
+    const QString tableOwner = proposal->data(0, kAdviserOwnerRole).toString();
+    const QString indexOwner = tableOwner.isEmpty() ? connection.LoginUserName() : tableOwner;
+    connection.ExecuteSQL(advisersql::CreateIndex(name, tableOwner, proposal->data(0, kAdviserTableRole).toString(),
+        proposal->data(0, kAdviserColumnsRole).toStringList()));
     QString after;
     try {
         after = PlanCostText(*planTable);
     } catch (...) {
-        connection.ExecuteSQL(advisersql::DropIndex(connection.LoginUserName(), name));
+        connection.ExecuteSQL(advisersql::DropIndex(indexOwner, name));
         throw;
     }
-    connection.ExecuteSQL(advisersql::DropIndex(connection.LoginUserName(), name));
+    connection.ExecuteSQL(advisersql::DropIndex(indexOwner, name));
     const qint64 difference = before.toLongLong() - after.toLongLong();
     const QString result = difference > 0 ? QStringLiteral("-") + QString::number(difference)
         : difference == 0                 ? QStringLiteral(" ±0")

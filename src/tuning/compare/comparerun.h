@@ -24,6 +24,8 @@ struct TCompRow
 };
 
 // Pairs the objects of two sides by kind and name (and owner when it counts) and compares the scripts of each pair.
+// Names the database gave (SYS_C...) count for nothing: such an object pairs with one of the same definition, and
+// scripts that differ in such names alone are equal.
 // Pairs are looked for from the last object of side 1 to its first, then among what is left of side 2; objects
 // left without partner are reported per side.
 class TCompareRun
@@ -42,6 +44,8 @@ public:
     int FindCompareEntry(const QList<TCompEntry>& list, const TCompEntry& entry) const;
 
 private:
+    // The index of the last system-named entry of `list` (side listSide) whose definition is the entry's; -1 for none.
+    int FindByDefinition(const QList<TCompEntry>& list, int listSide, const TCompEntry& entry) const;
     TCompResult ComparePair(const TCompEntry& first, const TCompEntry& second) const;
 
     bool FOwnerCounts;

@@ -34,6 +34,6 @@ TEST(IndexProposals, AnUnqualifiedColumnGoesToTheFirstTableThatHasIt)
 TEST(IndexProposals, TheStatementsQuoteEveryNameOnce)
 {
     EXPECT_EQ(advisersql::CreateIndex("IDX_T", "", "T", { "A", "b c" }), "CREATE INDEX IDX_T ON T(A,\"b c\")");
-    EXPECT_EQ(advisersql::CreateIndex("IDX_T", "SCOTT", "T", { "A" }), "CREATE INDEX IDX_T ON SCOTT.T(A)");
+    EXPECT_EQ(advisersql::CreateIndex("IDX_T", "SCOTT", "T", { "A" }), "CREATE INDEX SCOTT.IDX_T ON SCOTT.T(A)");
     EXPECT_EQ(advisersql::DropIndex("SCOTT", "my index"), "DROP INDEX SCOTT.\"my index\"");
 }

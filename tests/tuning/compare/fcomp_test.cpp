@@ -53,6 +53,8 @@ TEST_F(CompWindowTest, TwoSchemasCompareTheirObjectsByScriptWithoutTheSchemaName
     for (const QString& schema : { QStringLiteral("COMPA"), QStringLiteral("COMPB") }) {
         admin->ExecuteSQL("CREATE TABLE " + schema + ".SAME (ID NUMBER, NAME VARCHAR2(10))");
         admin->ExecuteSQL("CREATE VIEW " + schema + ".SAME_V AS SELECT ID FROM " + schema + ".SAME");
+        // The key's name (and its index's) is the database's own, different on each side.
+        admin->ExecuteSQL("CREATE TABLE " + schema + ".KEYED (ID NUMBER PRIMARY KEY, CODE VARCHAR2(5) UNIQUE)");
     }
     admin->ExecuteSQL("CREATE TABLE COMPA.CHANGED (ID NUMBER)");
     admin->ExecuteSQL("CREATE TABLE COMPB.CHANGED (ID NUMBER, EXTRA DATE)");
@@ -81,6 +83,9 @@ TEST_F(CompWindowTest, TwoSchemasCompareTheirObjectsByScriptWithoutTheSchemaName
     EXPECT_EQ(found.value("TABLE SAME"), "COMPA 内容一致");
     EXPECT_EQ(found.value("VIEW SAME_V"), "COMPA 比較不可") << "a kind without a script generator is never equal";
     EXPECT_EQ(found.value("TABLE CHANGED"), "COMPA 内容不一致");
+    EXPECT_EQ(found.value("TABLE KEYED"), "COMPA 内容一致") << "system-named keys compare by their definition";
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        EXPECT_FALSE(it.key().contains("SYS_C") && !it.value().endsWith("内容一致")) << it.key().toStdString();
     EXPECT_EQ(found.value("SEQUENCE ONLY_A"), "COMPA 比較先１にのみ存在");
     EXPECT_EQ(found.value("TABLE ONLY_B"), "COMPB 比較先２にのみ存在");
     EXPECT_TRUE(window->actExcel->isEnabled());
