@@ -2,6 +2,7 @@
 #include "toolrun.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 // The STATSPACK scripts shipped for the embedded database, run by its SQL*Plus as the window runs them: the logon
 // and the answers on standard input.
@@ -100,6 +101,34 @@ TEST_F(StatspackScriptsTest, TheReportGivesTheFiguresBetweenTwoSnapshotsOfOnePro
         = asPerfstat(QStringLiteral("@%1\n2\n3\n%2\nexit\n").arg(script("spreport.sql"), path("x.LST")));
     EXPECT_EQ(mixed.exitCode, 1);
     EXPECT_TRUE(mixed.output.contains("ORA-20202")) << mixed.output.toStdString();
+}
+
+TEST_F(StatspackScriptsTest, ACpuBoundRunPutsCpuTimeAtTheHeadOfTheTimedEvents)
+{
+    const QString report = path("cpu.LST");
+    const QString loop = "declare x number := 0; begin for i in 1 .. 400000 loop x := x + mod(i, 7); end loop; end;";
+    const ToolRun run = asPerfstat(
+        QStringLiteral("exec statspack.snap(7)\n%1\n/\ncommit;\nexec statspack.snap(7)\n@%2\n1\n2\n%3\nexit\n")
+            .arg(loop, script("spreport.sql"), report));
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QStringList lines = ReadText(report).split('\n');
+    const auto after = [&](const QString& title) {
+        const qsizetype at = lines.indexOf(QRegularExpression("^" + QRegularExpression::escape(title) + " .*"));
+        return at < 0 ? QString() : lines.value(at + 2);
+    };
+    const QString top = after("Top 5 Timed Events");
+    ASSERT_TRUE(top.startsWith("CPU time ")) << top.toStdString();
+    const double cpu = top.simplified().section(' ', 2, 2).toDouble();
+    EXPECT_GT(cpu, 0.05) << top.toStdString();
+    for (const char* section : { "SQL ordered by Elapsed", "SQL ordered by CPU" }) {
+        const QString first = after(section);
+        EXPECT_TRUE(first.startsWith("declare x number := 0; begin")) << section << ": " << first.toStdString();
+        // Elapsed and CPU time of the block, in seconds, the first no less than the second for elapsed.
+        const double a = first.mid(32).simplified().section(' ', 0, 0).toDouble();
+        const double b = first.mid(32).simplified().section(' ', 1, 1).toDouble();
+        EXPECT_GT(std::min(a, b), 0.0) << first.toStdString();
+        EXPECT_LE(std::min(a, b), cpu + 0.01) << first.toStdString();
+    }
 }
 
 TEST_F(StatspackScriptsTest, PurgeDeletesARangeAndTruncateEverySnapshot)

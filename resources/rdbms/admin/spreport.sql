@@ -106,18 +106,28 @@ select '            Buffer Hit   %: '
  where e.snap_id = &&end_snap;
 prompt
 
+rem The sessions' CPU time ("CPU used by this session", centiseconds) stands among the waits as "CPU time".
 prompt Top 5 Timed Events                                        Waits     Time (s) Avg wait (ms)
 prompt ~~~~~~~~~~~~~~~~~~                                 ============ ============ =============
-select rpad(event, 50) || ' ' || lpad(waits, 12) || ' ' || lpad(to_char(micros / 1000000, 'FM999999990.00'), 12)
-       || ' ' || lpad(nvl(to_char(micros / 1000 / nullif(waits, 0), 'FM999999990.00'), ' '), 13)
-  from (select e.event, e.total_waits - nvl(b.total_waits, 0) waits,
-               e.time_waited_micro - nvl(b.time_waited_micro, 0) micros
-          from stats$system_event e left join stats$system_event b
-            on b.snap_id = &&begin_snap and b.dbid = e.dbid and b.instance_number = e.instance_number
-           and b.event = e.event
-         where e.snap_id = &&end_snap
-           and e.total_waits - nvl(b.total_waits, 0) > 0
-         order by micros desc, waits desc)
+select rpad(event, 50) || ' ' || lpad(nvl(to_char(waits), ' '), 12) || ' '
+       || lpad(to_char(micros / 1000000, 'FM999999990.00'), 12) || ' '
+       || lpad(nvl(to_char(micros / 1000 / nullif(waits, 0), 'FM999999990.00'), ' '), 13)
+  from (select event, waits, micros
+          from (select e.event, e.total_waits - nvl(b.total_waits, 0) waits,
+                       e.time_waited_micro - nvl(b.time_waited_micro, 0) micros
+                  from stats$system_event e left join stats$system_event b
+                    on b.snap_id = &&begin_snap and b.dbid = e.dbid and b.instance_number = e.instance_number
+                   and b.event = e.event
+                 where e.snap_id = &&end_snap
+                   and e.total_waits - nvl(b.total_waits, 0) > 0
+                union all
+                select 'CPU time', null, (e.value - nvl(b.value, 0)) * 10000
+                  from stats$sysstat e left join stats$sysstat b
+                    on b.snap_id = &&begin_snap and b.dbid = e.dbid and b.instance_number = e.instance_number
+                   and b.name = e.name
+                 where e.snap_id = &&end_snap and e.name = 'CPU used by this session'
+                   and e.value - nvl(b.value, 0) > 0)
+         order by micros desc, waits desc nulls first)
  where rownum <= 5;
 prompt
 
@@ -135,7 +145,18 @@ select rpad(event, 50) || ' ' || lpad(waits, 12) || ' ' || lpad(to_char(micros /
  order by micros desc, waits desc, event;
 prompt
 
-rem The statements' figures between the snapshots (sprepsql.sql); both snapshots need level 5 or more.
+rem The statements' figures between the snapshots (sprepsql.sql, sprepsqltime.sql); both snapshots need level 5 or
+rem more.
+prompt SQL ordered by Elapsed           Elapsed (s)      CPU (s)   Executions   Per Exec (s) SQL Id
+prompt ~~~~~~~~~~~~~~~~~~~~~~          ============ ============ ============ ============== =============
+@@sprepsqltime.sql elapsed_time cpu_time
+prompt
+
+prompt SQL ordered by CPU                   CPU (s)  Elapsed (s)   Executions   Per Exec (s) SQL Id
+prompt ~~~~~~~~~~~~~~~~~~              ============ ============ ============ ============== =============
+@@sprepsqltime.sql cpu_time elapsed_time
+prompt
+
 prompt SQL ordered by Gets                  Buffer Gets       Executions  Gets per Exec  Elapsed (s) SQL Id
 prompt ~~~~~~~~~~~~~~~~~~~             ================ ================ ============== ============ =============
 @@sprepsql.sql buffer_gets executions buffer_gets

@@ -67,7 +67,7 @@ TEST_F(EmbeddedTest, DictionaryListsTheViewsUnderTheirNames)
     EXPECT_EQ(value(*scott, "SELECT GLOBAL_NAME FROM GLOBAL_NAME"), "KLDEMO");
     // SYS.V_$ names the same views as V$, with the same grants.
     EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM SYS.V_$SESSION"), value(*admin, "SELECT COUNT(*) FROM V$SESSION"));
-    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM SYS.V_$SYSSTAT"), "14");
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM SYS.V_$SYSSTAT"), "16");
     EXPECT_EQ(oraCode([&] { value(*scott, "SELECT COUNT(*) FROM SYS.V_$SESSION"); }), 942);
 }
 

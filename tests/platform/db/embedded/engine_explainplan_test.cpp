@@ -153,7 +153,7 @@ TEST_F(EmbeddedTest, SessionStatisticsCountWhatASessionDoes)
     for (int i = 0; i < names.size(); ++i)
         EXPECT_GT(statistic(names[i]), before[i]) << names[i].toStdString();
     EXPECT_EQ(statistic("sorts (disk)"), 0);
-    EXPECT_EQ(value(*watcher, "SELECT COUNT(*) FROM V$STATNAME"), "14");
+    EXPECT_EQ(value(*watcher, "SELECT COUNT(*) FROM V$STATNAME"), "16");
 }
 
 // The load shows the plan its query has on its own: none of the engine's own steps (its row source for

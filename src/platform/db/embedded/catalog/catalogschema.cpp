@@ -199,6 +199,9 @@ CREATE TABLE IF NOT EXISTS KL$AUX_STATS(SNAME TEXT NOT NULL, PNAME TEXT NOT NULL
 CREATE TABLE IF NOT EXISTS KL$COL_STATS(OBJECT_ID INTEGER NOT NULL, COLUMN_NAME TEXT NOT NULL, NUM_DISTINCT INTEGER,
   LOW_VALUE BLOB, HIGH_VALUE BLOB, DENSITY REAL, NUM_NULLS INTEGER, NUM_BUCKETS INTEGER, LAST_ANALYZED TEXT,
   SAMPLE_SIZE INTEGER, AVG_COL_LEN INTEGER, PRIMARY KEY(OBJECT_ID, COLUMN_NAME));
+CREATE TABLE IF NOT EXISTS KL$HISTOGRAMS(OBJECT_ID INTEGER NOT NULL, COLUMN_NAME TEXT NOT NULL,
+  ENDPOINT_NUMBER INTEGER NOT NULL, ENDPOINT_VALUE REAL, ENDPOINT_ACTUAL_VALUE TEXT, ENDPOINT_REPEAT_COUNT INTEGER,
+  STORED_VALUE, HISTOGRAM TEXT NOT NULL, PRIMARY KEY(OBJECT_ID, COLUMN_NAME, ENDPOINT_NUMBER));
 CREATE TABLE IF NOT EXISTS KL$TYPES(OBJECT_ID INTEGER PRIMARY KEY, TYPECODE TEXT NOT NULL, INCOMPLETE TEXT,
   FINAL TEXT, INSTANTIABLE TEXT, SUPERTYPE_OWNER TEXT, SUPERTYPE_NAME TEXT, METHODS INTEGER, LOCAL_METHODS INTEGER);
 CREATE TABLE IF NOT EXISTS KL$TYPE_ATTRS(OBJECT_ID INTEGER NOT NULL, ATTR_NO INTEGER NOT NULL, ATTR_NAME TEXT,
@@ -372,7 +375,8 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "'VALID', T.PCT_FREE, T.PCT_USED, T.INI_TRANS, T.MAX_TRANS, T.INITIAL_EXTENT, T.NEXT_EXTENT, T.MIN_EXTENTS, "      \
     "T.MAX_EXTENTS, NULL, 1, 1, T.LOGGING, 'N', T.NUM_ROWS, T.BLOCKS, 0, 0, 0, T.AVG_ROW_LEN, T.DEGREE, '         "    \
     "1', "                                                                                                             \
-    "T.CACHE, 'ENABLED', NULL, T.LAST_ANALYZED, T.PARTITIONED, T.IOT_TYPE, T.TEMPORARY, 'N', 'NO', 'DEFAULT', "        \
+    "T.CACHE, 'ENABLED', T.SAMPLE_SIZE, T.LAST_ANALYZED, T.PARTITIONED, T.IOT_TYPE, T.TEMPORARY, 'N', 'NO', "          \
+    "'DEFAULT', "                                                                                                      \
     "T.ROW_MOVEMENT, 'NO', 'NO', T.DURATION, 'DISABLED', 'YES', 'DISABLED', T.COMPRESSION, T.DROPPED, T.READ_ONLY, "   \
     "'YES', T.INMEMORY, T.INMEMORY_PRIORITY, T.INMEMORY_DISTRIBUTE, T.INMEMORY_COMPRESSION, T.INMEMORY_DUPLICATE "     \
     "FROM KL$OBJECTS O JOIN KL$TABLES T ON T.OBJECT_ID = O.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE' AND NOT EXISTS "    \
@@ -408,7 +412,8 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "SELECT O.OWNER, O.OBJECT_NAME, CASE WHEN T.TEMPORARY = 'Y' THEN NULL ELSE T.TABLESPACE_NAME END, NULL, NULL, "    \
     "'VALID', T.PCT_FREE, T.PCT_USED, T.INI_TRANS, T.MAX_TRANS, T.INITIAL_EXTENT, T.NEXT_EXTENT, T.MIN_EXTENTS, "      \
     "T.MAX_EXTENTS, NULL, 1, 1, T.LOGGING, 'N', T.NUM_ROWS, T.BLOCKS, 0, 0, 0, T.AVG_ROW_LEN, T.DEGREE, '         "    \
-    "1', T.CACHE, 'ENABLED', NULL, T.LAST_ANALYZED, T.PARTITIONED, T.IOT_TYPE, OT.OBJECT_ID_TYPE, OT.TYPE_OWNER, "     \
+    "1', T.CACHE, 'ENABLED', T.SAMPLE_SIZE, T.LAST_ANALYZED, T.PARTITIONED, T.IOT_TYPE, OT.OBJECT_ID_TYPE, "           \
+    "OT.TYPE_OWNER, "                                                                                                  \
     "OT.TYPE_NAME, T.TEMPORARY, 'N', 'NO', 'DEFAULT', T.ROW_MOVEMENT, 'NO', 'NO', T.DURATION, 'DISABLED', 'YES', "     \
     "'DISABLED', T.COMPRESSION, T.DROPPED, 'YES' FROM KL$OBJECTS O JOIN KL$TABLES T ON T.OBJECT_ID = O.OBJECT_ID "     \
     "JOIN KL$OBJECT_ROWS OT ON OT.OBJECT_ID = O.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE'"
@@ -525,7 +530,8 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "NUM_DISTINCT NUMBER, LOW_VALUE RAW(1000), HIGH_VALUE RAW(1000), DENSITY NUMBER, NUM_NULLS NUMBER, "               \
     "NUM_BUCKETS NUMBER, LAST_ANALYZED DATE, SAMPLE_SIZE NUMBER, CHARACTER_SET_NAME VARCHAR2(44), "                    \
     "CHAR_COL_DECL_LENGTH NUMBER, GLOBAL_STATS VARCHAR2(3), USER_STATS VARCHAR2(3), AVG_COL_LEN NUMBER, "              \
-    "CHAR_LENGTH NUMBER, CHAR_USED VARCHAR2(1), DEFAULT_ON_NULL VARCHAR2(3), IDENTITY_COLUMN VARCHAR2(3)"
+    "CHAR_LENGTH NUMBER, CHAR_USED VARCHAR2(1), HISTOGRAM VARCHAR2(15), DEFAULT_ON_NULL VARCHAR2(3), "                 \
+    "IDENTITY_COLUMN VARCHAR2(3)"
 // what the _TAB_COLS views add; hidden columns (invisible ones and those the database adds) have no COLUMN_ID
 #define KL_TAB_COLS_COLUMNS                                                                                            \
     ", HIDDEN_COLUMN VARCHAR2(3), VIRTUAL_COLUMN VARCHAR2(3), SEGMENT_COLUMN_ID NUMBER, INTERNAL_COLUMN_ID NUMBER, "   \
@@ -537,7 +543,10 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "S.LAST_ANALYZED, S.SAMPLE_SIZE, CASE WHEN C.DATA_TYPE IN ('CHAR','VARCHAR2','CLOB','LONG') THEN 'CHAR_CS' WHEN "  \
     "C.DATA_TYPE IN ('NCHAR','NVARCHAR2','NCLOB') THEN 'NCHAR_CS' END, CASE WHEN C.CHAR_LENGTH > 0 THEN "              \
     "C.DATA_LENGTH END, CASE WHEN S.OBJECT_ID IS NULL THEN 'NO' ELSE 'YES' END, 'NO', S.AVG_COL_LEN, C.CHAR_LENGTH, "  \
-    "C.CHAR_USED, C.DEFAULT_ON_NULL, CASE WHEN C.IDENTITY_GENERATION IS NULL THEN 'NO' ELSE 'YES' END"
+    "C.CHAR_USED, IFNULL((SELECT H.HISTOGRAM FROM KL$HISTOGRAMS H WHERE H.OBJECT_ID = C.OBJECT_ID AND H.COLUMN_NAME "  \
+    "= "                                                                                                               \
+    "C.COLUMN_NAME LIMIT 1), 'NONE'), C.DEFAULT_ON_NULL, CASE WHEN C.IDENTITY_GENERATION IS NULL THEN 'NO' ELSE "      \
+    "'YES' END"
 #define KL_COLUMNS_FROM                                                                                                \
     " FROM KL$OBJECTS O JOIN KL$COLUMNS C ON C.OBJECT_ID = O.OBJECT_ID LEFT JOIN KL$COL_STATS S ON S.OBJECT_ID = "     \
     "C.OBJECT_ID AND S.COLUMN_NAME = C.COLUMN_NAME WHERE O.OBJECT_TYPE IN ('TABLE','VIEW','CLUSTER')"
@@ -860,6 +869,7 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "SCHEMA, json_extract(value, '$.userId') AS USER_ID, json_extract(value, '$.executions') AS EXECUTIONS, "          \
     "json_extract(value, '$.endOfFetch') AS END_OF_FETCH, json_extract(value, '$.running') AS RUNNING, "               \
     "json_extract(value, '$.rows') AS RWS, json_extract(value, '$.elapsed') AS ELAPSED, json_extract(value, "          \
+    "'$.cpu') AS CPU, json_extract(value, "                                                                            \
     "'$.gets') AS GETS, json_extract(value, '$.reads') AS READS, json_extract(value, '$.sorts') AS SORTS, "            \
     "json_extract(value, '$.fetches') AS FETCHES, json_extract(value, '$.firstLoad') AS FIRST_LOAD, "                  \
     "json_extract(value, '$.lastActive') AS LAST_ACTIVE FROM json_each(KL_SQLAREA_JSON())) "
@@ -875,7 +885,7 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "substr(T, 1, 1000), T, ID, 8192 + 2 * length(T), SORTS, 1, CASE WHEN RUNNING > 0 THEN 1 ELSE 0 END, RUNNING, "    \
     "FETCHES, EXECUTIONS, END_OF_FETCH, RUNNING, 1, FIRST_LOAD, 0, EXECUTIONS, READS, GETS, RWS, C, 'ALL_ROWS', "      \
     "USER_ID, (SELECT USER_ID FROM KL$USERS WHERE NAME = SCHEMA), SCHEMA, printf('%016X', H), H, 0, NULL, NULL, "      \
-    "ELAPSED, ELAPSED, LAST_ACTIVE, 0"
+    "CPU, ELAPSED, LAST_ACTIVE, 0"
 
 // The extents of each segment, laid out one after another in its tablespace's files, in the order of their numbers,
 // after each file's header blocks: an extent the rest of a file cannot hold goes on in the next file (as two rows),
@@ -1786,6 +1796,7 @@ void installDictionary(sqlite3* db)
         { "DEF_INMEMORY TEXT DEFAULT 'DISABLED'", "DEF_INMEMORY_PRIORITY TEXT", "DEF_INMEMORY_DISTRIBUTE TEXT",
             "DEF_INMEMORY_COMPRESSION TEXT", "DEF_INMEMORY_DUPLICATE TEXT" });
     execSql(db, QString::fromUtf8(kLaterCatalogTables));
+    addMissingColumns(db, QStringLiteral("KL$TABLES"), { "SAMPLE_SIZE INTEGER" });
     addMissingColumns(db, QStringLiteral("KL$USERS"),
         { "EXTERNAL_NAME TEXT", "FAILED_LOGINS INTEGER DEFAULT 0", "PASSWORD_CHANGED TEXT" });
     addMissingColumns(db, QStringLiteral("KL$PARAMETERS"), { "DEFAULT_VALUE TEXT" });
@@ -1904,6 +1915,7 @@ void installDictionary(sqlite3* db)
     views.insert(views.end(), mviewLogViews().begin(), mviewLogViews().end());
     views.insert(views.end(), memoryViews().begin(), memoryViews().end());
     views.insert(views.end(), tuningViews().begin(), tuningViews().end());
+    views.insert(views.end(), statisticsViews().begin(), statisticsViews().end());
     views.insert(views.end(), containerViews().begin(), containerViews().end());
     for (const DictionaryView& view : views) {
         const QString name = QString::fromUtf8(view.name);

@@ -85,6 +85,9 @@ const std::vector<DictionaryView>& mviewLogViews();
 // The views of the instance's memory, its advisories and its redo log (memoryviews.cpp).
 const std::vector<DictionaryView>& memoryViews();
 
+// The views of optimizer statistics: histograms, column and table statistics (statisticsviews.cpp).
+const std::vector<DictionaryView>& statisticsViews();
+
 // The performance views of segments, waits and system statistics (tuningviews.cpp).
 const std::vector<DictionaryView>& tuningViews();
 

@@ -21,6 +21,11 @@ namespace {
     "json_each(KL_EVENT_NAMES_JSON()) N ON json_extract(N.value, '$[1]') = json_extract(W.value, '$.event')"
 #define KL_WAIT_FIGURES "EVENT, WAITS, 0, MICROS / 10000, ROUND(MICROS / 10000.0 / WAITS, 2)"
 
+// The time model's statistics: DB time and DB CPU in microseconds (statistic# 17 and 16 of sessionstats.h).
+#define KL_TIME_MODEL                                                                                                  \
+    "(SELECT 3649082374 AS STAT_ID, 'DB time' AS STAT_NAME, 17 AS STATISTIC UNION ALL SELECT 2748282437, 'DB CPU', "   \
+    "16)"
+
 } // namespace
 
 const std::vector<DictionaryView>& tuningViews()
@@ -55,6 +60,8 @@ const std::vector<DictionaryView>& tuningViews()
             "SELECT SID, " KL_WAIT_FIGURES ", LONGEST / 10000, MICROS, 1000 + EVENT_NO, WAIT_CLASS, 0 FROM (" KL_WAITS
             ") WHERE SID <> 0",
             false },
+        { "V$SYS_TIME_MODEL", "STAT_ID NUMBER, STAT_NAME VARCHAR2(64), VALUE NUMBER, CON_ID NUMBER",
+            "SELECT STAT_ID, STAT_NAME, KL_SYSSTAT(STATISTIC), 0 FROM " KL_TIME_MODEL, false },
     };
     return views;
 }

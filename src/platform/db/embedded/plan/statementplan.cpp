@@ -3,6 +3,7 @@
 
 #include "platform/db/embedded/plan/statementplan.h"
 
+#include "platform/db/embedded/plan/sqltokens.h"
 #include "platform/db/embedded/session/sqlite.h"
 
 #include <QHash>
@@ -22,6 +23,7 @@ public:
         : m_db(db)
         , m_translatedSql(translatedSql)
         , m_aliases(aliasesOf(translatedSql))
+        , m_conditions(StatementConditions::of(translatedSql))
         , m_tables(tables)
     {
     }
@@ -45,6 +47,22 @@ public:
     std::optional<PlanObject> index(const QString& name)
     {
         return kept(m_tables.indexes, name, [&] { return readIndex(name); });
+    }
+
+    // The share of the rows of the table named in the plan that pass the statement's conditions on it.
+    double selectivity(const QString& name, const QStringList* columns)
+    {
+        const TableFigures* figures = figuresOf(name);
+        return figures ? filterSelectivity(m_conditions, name, *figures, columns) : 1.0;
+    }
+
+    std::optional<double> joinSelectivity(const QString& name, const QStringList& before)
+    {
+        const TableFigures* figures = figuresOf(name);
+        if (!figures)
+            return std::nullopt;
+        return embedded::joinSelectivity(
+            m_conditions, name, *figures, before, [this](const QString& other) { return figuresOf(other); });
     }
 
 private:
@@ -173,6 +191,18 @@ private:
             o.rowBytes = known->second;
             return;
         }
+        // Once analysed, the rows and their length the statistics give.
+        Statement analysed(m_db,
+            QStringLiteral(
+                "SELECT NUM_ROWS, AVG_ROW_LEN FROM KL$TABLES WHERE OBJECT_ID = ?1 AND NUM_ROWS IS NOT NULL"));
+        analysed.bindAll(tableId);
+        if (analysed.step()) {
+            o.rows = analysed.integer(0);
+            o.rowBytes = std::max<qint64>(1, analysed.integer(1));
+            m_tables.rowsAndBytes.insert(tableId, { o.rows, o.rowBytes });
+            return;
+        }
+        analysed = Statement();
         QStringList lengths;
         Statement columns(m_db, QStringLiteral("SELECT COLUMN_NAME FROM KL$COLUMNS WHERE OBJECT_ID = ?1"));
         columns.bindAll(tableId);
@@ -187,6 +217,55 @@ private:
             o.rowBytes = sample.step() ? qMax<qint64>(1, sample.integer(0)) : 1;
         }
         m_tables.rowsAndBytes.insert(tableId, { o.rows, o.rowBytes });
+    }
+
+    // The figures of the table a plan's name stands for; none for a name that is no table of the catalog.
+    const TableFigures* figuresOf(const QString& name)
+    {
+        const std::optional<PlanObject> found = table(name);
+        if (!found || found->id == 0)
+            return nullptr;
+        auto known = m_tables.figures.find(found->id);
+        if (known == m_tables.figures.end())
+            known = m_tables.figures.insert(found->id, readFigures(*found));
+        return &*known;
+    }
+
+    TableFigures readFigures(const PlanObject& table)
+    {
+        TableFigures figures;
+        figures.rows = table.rows;
+        Statement columns(m_db,
+            QStringLiteral("SELECT S.COLUMN_NAME, S.NUM_DISTINCT, S.NUM_NULLS, S.DENSITY, T.NUM_ROWS IS NOT NULL FROM "
+                           "KL$COL_STATS S JOIN KL$TABLES T ON T.OBJECT_ID = S.OBJECT_ID WHERE S.OBJECT_ID = ?1"));
+        columns.bindAll(table.id);
+        while (columns.step()) {
+            ColumnFigures& column = figures.columns[columns.text(0)];
+            column.distinct = columns.integer(1);
+            column.nulls = columns.integer(2);
+            column.density = columns.value(3).toDouble();
+            figures.analyzed = columns.integer(4) != 0;
+        }
+        columns = Statement();
+        Statement endpoints(m_db,
+            QStringLiteral("SELECT COLUMN_NAME, HISTOGRAM, ENDPOINT_NUMBER, STORED_VALUE, ENDPOINT_REPEAT_COUNT FROM "
+                           "KL$HISTOGRAMS WHERE OBJECT_ID = ?1 ORDER BY COLUMN_NAME, ENDPOINT_NUMBER"));
+        endpoints.bindAll(table.id);
+        while (endpoints.step()) {
+            const auto column = figures.columns.find(endpoints.text(0));
+            if (column == figures.columns.end())
+                continue;
+            Histogram& histogram = column->histogram;
+            histogram.kind = histogramKind(endpoints.text(1));
+            histogram.endpoints.push_back({ endpoints.integer(2), endpoints.value(3), endpoints.integer(4) });
+        }
+        for (ColumnFigures& column : figures.columns) {
+            if (!column.histogram.endpoints.empty()) {
+                column.low = column.histogram.endpoints.front().value;
+                column.high = column.histogram.endpoints.back().value;
+            }
+        }
+        return figures;
     }
 
     // The table an alias of a view's text stands for: SQLite names a view's tables by the aliases of the view's
@@ -251,6 +330,7 @@ private:
     QHash<QString, QString> m_aliases;
     QHash<QString, QString> m_viewAliases;
     bool m_viewAliasesRead = false;
+    StatementConditions m_conditions;
     PlanCache& m_tables;
 };
 
@@ -263,93 +343,32 @@ QList<SqlitePlanRow> sqlitePlan(sqlite3* db, const QString& sql)
     return rows;
 }
 
+// SQLite's plan of the statement, made once for statements of one shape.
+const QList<SqlitePlanRow>& shapePlan(sqlite3* db, const QString& sql, PlanCache& cache)
+{
+    const QString shape = planShape(sql);
+    auto known = cache.sqlitePlans.constFind(shape);
+    if (known == cache.sqlitePlans.cend()) {
+        constexpr qsizetype kKeptShapes = 256;
+        if (cache.sqlitePlans.size() >= kKeptShapes)
+            cache.sqlitePlans.clear();
+        known = cache.sqlitePlans.insert(shape, sqlitePlan(db, sql));
+    }
+    return *known;
+}
+
 PlanStep freshPlan(sqlite3* db, const QString& translatedSql, const QString& statementOperation,
     const QString& dmlOperation, const QString& targetStorage, PlanCache& cache)
 {
     PlanFigures figures(db, translatedSql, cache);
     const PlanLookup lookup { [&](const QString& name) { return figures.table(name); },
-        [&](const QString& name) { return figures.index(name); } };
+        [&](const QString& name) { return figures.index(name); },
+        [&](const QString& name, const QStringList* columns) { return figures.selectivity(name, columns); },
+        [&](const QString& name, const QStringList& before) { return figures.joinSelectivity(name, before); } };
     std::optional<PlanObject> target;
     if (!targetStorage.isEmpty())
         target = figures.table(targetStorage);
-    return buildPlan(sqlitePlan(db, translatedSql), statementOperation, dmlOperation, target, lookup);
-}
-
-// A token of SQLite's SQL as planShape tells them apart.
-struct ShapeToken
-{
-    enum Kind { None, Blank, Name, Literal, Comparison, Other };
-    Kind kind = None;
-    qsizetype begin = 0;
-    qsizetype end = 0;
-};
-
-ShapeToken shapeToken(const QString& sql, qsizetype at)
-{
-    const qsizetype size = sql.size();
-    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    const auto isWordChar = [&](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; };
-    ShapeToken t { ShapeToken::Other, at, at + 1 };
-    const QChar c = sql[at];
-    const auto quoted = [&](QChar quote) {
-        // To the closing quote; a doubled quote stands for one.
-        qsizetype end = at + 1;
-        while (end < size) {
-            if (sql[end] == quote) {
-                if (end + 1 < size && sql[end + 1] == quote) {
-                    end += 2;
-                    continue;
-                }
-                return end + 1;
-            }
-            ++end;
-        }
-        return size;
-    };
-    if (c.isSpace()) {
-        t.kind = ShapeToken::Blank;
-        while (t.end < size && sql[t.end].isSpace())
-            ++t.end;
-    } else if (c == u'\'') {
-        t.kind = ShapeToken::Literal;
-        t.end = quoted(c);
-    } else if (c == u'"' || c == u'`') {
-        t.kind = ShapeToken::Name;
-        t.end = quoted(c);
-    } else if (c == u'[') {
-        t.kind = ShapeToken::Name;
-        const qsizetype close = sql.indexOf(u']', at);
-        t.end = close < 0 ? size : close + 1;
-    } else if (isDigit(c) || (c == u'.' && at + 1 < size && isDigit(sql[at + 1]))) {
-        t.kind = ShapeToken::Literal;
-        while (t.end < size
-            && (isWordChar(sql[t.end]) || sql[t.end] == u'.'
-                || ((sql[t.end] == u'+' || sql[t.end] == u'-') && (sql[t.end - 1] == u'e' || sql[t.end - 1] == u'E'))))
-            ++t.end;
-    } else if (isWordChar(c)) {
-        t.kind = ShapeToken::Name;
-        while (t.end < size && isWordChar(sql[t.end]))
-            ++t.end;
-        // X'...' is a literal of bytes.
-        if (t.end == at + 1 && (c == u'x' || c == u'X') && t.end < size && sql[t.end] == u'\'') {
-            t.kind = ShapeToken::Literal;
-            at = t.end;
-            t.end = quoted(u'\'');
-        }
-    } else if (c == u'=' || c == u'<' || c == u'>' || c == u'!') {
-        t.kind = ShapeToken::Comparison;
-        while (t.end < size && (sql[t.end] == u'=' || sql[t.end] == u'>' || sql[t.end] == u'<'))
-            ++t.end;
-    } else if (c == u'-' && at + 1 < size && sql[at + 1] == u'-') {
-        t.kind = ShapeToken::Blank;
-        t.end = sql.indexOf(u'\n', at);
-        t.end = t.end < 0 ? size : t.end;
-    } else if (c == u'/' && at + 1 < size && sql[at + 1] == u'*') {
-        t.kind = ShapeToken::Blank;
-        t.end = sql.indexOf(QStringLiteral("*/"), at + 2);
-        t.end = t.end < 0 ? size : t.end + 2;
-    }
-    return t;
+    return buildPlan(shapePlan(db, translatedSql, cache), statementOperation, dmlOperation, target, lookup);
 }
 
 } // namespace statementplandetail
@@ -364,8 +383,8 @@ PlanStep statementPlan(sqlite3* db, const QString& translatedSql, const QString&
 PlanStep statementPlan(sqlite3* db, const QString& translatedSql, const QString& statementOperation,
     const QString& dmlOperation, const QString& targetStorage, PlanCache& cache)
 {
-    const QString key
-        = statementOperation + u'\n' + dmlOperation + u'\n' + targetStorage + u'\n' + planShape(translatedSql);
+    // The estimates weigh the statement's literals: a plan is kept for its own text.
+    const QString key = statementOperation + u'\n' + dmlOperation + u'\n' + targetStorage + u'\n' + translatedSql;
     const auto known = cache.plans.constFind(key);
     if (known != cache.plans.cend())
         return *known;
@@ -380,21 +399,20 @@ PlanStep statementPlan(sqlite3* db, const QString& translatedSql, const QString&
 
 QString planShape(const QString& sql)
 {
-    using statementplandetail::ShapeToken;
     QString shape;
     shape.reserve(sql.size());
-    ShapeToken before; // the last two tokens, blanks aside
-    ShapeToken last;
+    SqlToken before; // the last two tokens, blanks aside
+    SqlToken last;
     qsizetype at = 0;
     while (at < sql.size()) {
-        const ShapeToken token = statementplandetail::shapeToken(sql, at);
+        const SqlToken token = sqlToken(sql, at);
         at = token.end;
-        const bool comparedWithColumn = before.kind == ShapeToken::Name && last.kind == ShapeToken::Comparison;
-        if (token.kind == ShapeToken::Literal && comparedWithColumn)
+        const bool comparedWithColumn = before.kind == SqlToken::Name && last.kind == SqlToken::Comparison;
+        if (token.kind == SqlToken::Literal && comparedWithColumn)
             shape += u'?';
         else
             shape += QStringView(sql).sliced(token.begin, token.end - token.begin);
-        if (token.kind == ShapeToken::Blank)
+        if (token.kind == SqlToken::Blank)
             continue;
         before = last;
         last = token;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/embedded/plan/planestimates.h"
 #include "platform/db/embedded/sql/planbuilder.h"
 
 #include <QHash>
@@ -18,13 +19,15 @@ PlanStep statementPlan(sqlite3* db, const QString& translatedSql, const QString&
 
 // What the plans of one session's statements share, each read or made once while it is kept: the tables and
 // indexes plans name, by storage name (none for a name that is no table or index of the catalog), the rows and
-// average row bytes of tables by object id, and the plans of statement shapes (planShape). A traced session keeps
-// it until its catalog or another session's data changes.
+// average row bytes of tables and their statistics by object id, SQLite's plans of statement shapes (planShape) and
+// the plans of statements. A traced session keeps it until its catalog or another session's data changes.
 struct PlanCache
 {
     QHash<QString, std::optional<PlanObject>> tables;
     QHash<QString, std::optional<PlanObject>> indexes;
     QHash<qint64, std::pair<qint64, qint64>> rowsAndBytes;
+    QHash<qint64, TableFigures> figures;
+    QHash<QString, QList<SqlitePlanRow>> sqlitePlans;
     QHash<QString, PlanStep> plans;
 };
 PlanStep statementPlan(sqlite3* db, const QString& translatedSql, const QString& statementOperation,

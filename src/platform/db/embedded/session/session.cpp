@@ -32,6 +32,7 @@
 #include "platform/db/embedded/statistics/sessionstats.h"
 #include "platform/db/embedded/statistics/sqlarea.h"
 #include "platform/db/embedded/storage/datafiles.h"
+#include "platform/win/threadcpuclock.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -847,6 +848,7 @@ std::unique_ptr<Cursor> EmbeddedSession::asCall(
             m_database->setSessionWait(m_state.sid, 0);
     });
     const auto started = std::chrono::steady_clock::now();
+    const qint64 startedCpu = platform::win::ThreadCpuClock::nowMicroseconds();
     m_callObjects.clear();
     m_segmentSpace.startCall();
     statistics().beginCall({ sql, m_state.who.schema, m_state.who.userId, {} });
@@ -870,8 +872,8 @@ std::unique_ptr<Cursor> EmbeddedSession::asCall(
     if (m_killSwitch->killed())
         endCallKilled();
     // A call that moved the session to another container counts there.
-    return statistics().countCall(
-        { sql, m_state.who.schema, m_state.who.userId, std::move(m_callObjects) }, started, std::move(cursor));
+    return statistics().countCall({ sql, m_state.who.schema, m_state.who.userId, std::move(m_callObjects) }, started,
+        startedCpu, std::move(cursor));
 }
 
 SessionStatistics& EmbeddedSession::statistics()
@@ -886,8 +888,6 @@ std::unique_ptr<Cursor> EmbeddedSession::runSql(
 {
     if (m_killSwitch->killed())
         raise(ora::kSessionKilled);
-    if (binder && m_statistics)
-        m_statistics->add(RecursiveCalls, 1);
     // A failed statement has undone its own work, and with it any that autonomous transactions committed inside
     // it, which is written again.
     const AutonomousTransactions::Mark mark = m_autonomous->mark();
@@ -898,10 +898,17 @@ std::unique_ptr<Cursor> EmbeddedSession::runSql(
     };
     try {
         storePendingLobs();
-        // The SQL of PL/SQL is traced below the call that runs it.
-        if (binder && m_tracer && m_tracer->depth() > 0)
-            return m_tracer->traceCall(sql, binds, traceUsers(), [&] { return run(sql, binds, &binder); });
-        return run(sql, binds, binder ? &binder : nullptr);
+        if (!binder)
+            return run(sql, binds, nullptr);
+        // The SQL of PL/SQL is a recursive call of its own, traced below the call that runs it.
+        const auto started = std::chrono::steady_clock::now();
+        const qint64 startedCpu = platform::win::ThreadCpuClock::nowMicroseconds();
+        const SessionStatistics::PageCounts pages = statistics().pages();
+        std::unique_ptr<Cursor> cursor = m_tracer && m_tracer->depth() > 0
+            ? m_tracer->traceCall(sql, binds, traceUsers(), [&] { return run(sql, binds, &binder); })
+            : run(sql, binds, &binder);
+        return statistics().countRecursiveCall(
+            { sql, m_state.who.schema, m_state.who.userId, {} }, started, startedCpu, pages, std::move(cursor));
     } catch (const SqliteError& e) {
         failed();
         raiseFromSqlite(e, sql.trimmed().section(u' ', 0, 0).toUpper());

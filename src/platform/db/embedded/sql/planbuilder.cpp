@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -65,23 +66,48 @@ const QRegularExpression& accessPattern()
     return re;
 }
 
-// The number of "column=?" terms of a search's constraint text.
-int equalityTerms(const QString& constraint)
+// The columns of a search's constraint text ("A=? AND B>?"), and how many are compared for equality.
+struct SearchTerms
 {
-    int count = 0;
-    for (const QString& term : constraint.split(QStringLiteral(" AND "), Qt::SkipEmptyParts)) {
-        const qsizetype eq = term.indexOf(u'=');
-        if (eq > 0 && term[eq - 1] != u'<' && term[eq - 1] != u'>' && term[eq - 1] != u'!')
-            ++count;
+    QStringList columns;
+    int equalities = 0;
+};
+
+SearchTerms searchTerms(const QString& constraint)
+{
+    SearchTerms terms;
+    static const QRegularExpression term(QStringLiteral("^\\s*(.+?)\\s*(=|>=|<=|>|<|IS|IN)"));
+    for (const QString& text : constraint.split(QStringLiteral(" AND "), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = term.match(text);
+        if (!m.hasMatch())
+            continue;
+        terms.columns.append(m.captured(1));
+        if (m.captured(2) == u"=")
+            ++terms.equalities;
     }
-    return count;
+    return terms;
 }
 
 struct Access
 {
     PlanStep rows;
     bool automaticIndex = false; // SQLite built a temporary index: a hash join in Oracle's terms
+    QString name; // the table's name or alias in the statement, empty for other row sources
+    qint64 filteredRows = 0; // the table's rows that pass the statement's conditions on it
 };
+
+// The rows of `share` of a table's: at least one of a table that has any.
+qint64 rowsOf(qint64 rows, double share)
+{
+    if (rows <= 0)
+        return 0;
+    return std::max<qint64>(1, qint64(std::llround(double(rows) * share)));
+}
+
+double selectivityOf(const PlanLookup& lookup, const QString& name, const QStringList* columns)
+{
+    return lookup.selectivity ? lookup.selectivity(name, columns) : 1.0;
+}
 
 // What a VIEW step names: a dictionary view under its own name, a WITH query by its name, an inline view nothing.
 std::optional<PlanObject> viewObject(const QString& name)
@@ -124,29 +150,30 @@ Access tableAccess(const QRegularExpressionMatch& m, const PlanLookup& lookup)
     const QString name = m.captured(2);
     const std::optional<PlanObject> found = lookup.table ? lookup.table(name) : std::nullopt;
     if (!found)
-        return { sourceWithoutTable(name), false };
+        return { sourceWithoutTable(name), false, {}, 0 };
     const PlanObject table = *found;
+    const double filtered = selectivityOf(lookup, name, nullptr);
     const QString how = m.captured(3);
     const QString indexName = m.captured(4);
     const QString constraint = m.captured(5);
     const qint64 tableBytes = table.rows * table.rowBytes;
 
     PlanStep full = step(QStringLiteral("TABLE ACCESS"), QStringLiteral("FULL"), table);
-    full.cardinality = table.rows;
-    full.bytes = tableBytes;
+    full.cardinality = rowsOf(table.rows, filtered);
+    full.bytes = full.cardinality * table.rowBytes;
     full.cost = 2 + blocksOf(tableBytes);
     if (how.isEmpty())
-        return { full, false };
+        return { full, false, name, full.cardinality };
     if (how.startsWith(QLatin1String("AUTOMATIC")))
-        return { full, true };
+        return { full, true, name, full.cardinality };
     if (how.endsWith(QLatin1String("PRIMARY KEY"))) {
         const bool single = constraint.contains(QLatin1String("rowid=?"));
         PlanStep byRowid = step(QStringLiteral("TABLE ACCESS"),
             single ? QStringLiteral("BY USER ROWID") : QStringLiteral("BY ROWID RANGE"), table);
-        byRowid.cardinality = single ? 1 : std::max<qint64>(1, table.rows / 20);
+        byRowid.cardinality = single ? 1 : rowsOf(table.rows, filtered);
         byRowid.bytes = byRowid.cardinality * table.rowBytes;
         byRowid.cost = 1;
-        return { byRowid, false };
+        return { byRowid, false, name, rowsOf(table.rows, filtered) };
     }
     PlanObject index;
     if (lookup.index)
@@ -156,48 +183,64 @@ Access tableAccess(const QRegularExpressionMatch& m, const PlanLookup& lookup)
         index.type = QStringLiteral("INDEX");
     }
     const bool search = m.captured(1) == u"SEARCH";
-    const int equalities = equalityTerms(constraint);
+    const SearchTerms terms = searchTerms(constraint);
+    // The conditions the index applies; none of the statement's own on its columns: the columns of a join, probed
+    // with each outer row's values.
+    const double onIndex = search ? selectivityOf(lookup, name, &terms.columns) : 1.0;
+    const bool probe = search && onIndex >= 1.0 && terms.equalities > 0;
     PlanStep scan = step(QStringLiteral("INDEX"), QString(), index);
     if (!search) {
         scan.options = QStringLiteral("FULL SCAN");
         scan.cardinality = table.rows;
-    } else if (index.unique && index.keyColumns > 0 && equalities >= index.keyColumns) {
+    } else if (index.unique && index.keyColumns > 0 && terms.equalities >= index.keyColumns) {
         scan.options = QStringLiteral("UNIQUE SCAN");
-        scan.cardinality = 1;
+        scan.cardinality = table.rows > 0 ? 1 : 0;
     } else {
         scan.options = QStringLiteral("RANGE SCAN");
         const qint64 keys = std::max<qint64>(1, index.distinctKeys);
-        scan.cardinality = equalities > 0 ? std::max<qint64>(1, (table.rows + keys - 1) / keys)
-                                          : std::max<qint64>(1, table.rows / 20);
+        scan.cardinality = probe ? std::max<qint64>(1, (table.rows + keys - 1) / keys) : rowsOf(table.rows, onIndex);
     }
     scan.cost = search ? 1 + scan.cardinality / 100 : 1 + blocksOf(table.rows * 16);
+    // The conditions on other columns, applied to the rows the index finds.
+    const double rest = onIndex > 0 ? std::min(1.0, filtered / onIndex) : filtered;
     if (how == u"COVERING INDEX") {
+        scan.cardinality = rowsOf(scan.cardinality, rest);
         scan.bytes = scan.cardinality * std::max<qint64>(1, table.rowBytes / 2);
-        return { scan, false };
+        return { scan, false, name, rowsOf(table.rows, filtered) };
     }
     PlanStep byIndex = over(step(QStringLiteral("TABLE ACCESS"), QStringLiteral("BY INDEX ROWID"), table), { scan });
-    byIndex.cost += scan.cardinality;
+    // A row fetched by its rowid from the cached table costs a tenth of a block read.
+    byIndex.cost += (scan.cardinality + 9) / 10;
+    byIndex.cardinality = rowsOf(scan.cardinality, rest);
     byIndex.bytes = byIndex.cardinality * table.rowBytes;
-    return { byIndex, false };
+    return { byIndex, false, name, rowsOf(table.rows, filtered) };
 }
 
 // Joins the row sources of one level in their loop order: a nested loop, or a hash join where SQLite builds a
 // temporary index on the inner side.
-PlanStep joined(const QList<Access>& accesses)
+PlanStep joined(const QList<Access>& accesses, const PlanLookup& lookup)
 {
     PlanStep result = accesses.first().rows;
+    QStringList before = { accesses.first().name };
     for (qsizetype i = 1; i < accesses.size(); ++i) {
         const Access& inner = accesses[i];
+        // The pairs of the outer rows and the inner table's that the joins keep; without a join between them, each
+        // outer row meets the inner source's rows (those of one probe).
+        const std::optional<double> kept = inner.name.isEmpty() || !lookup.joinSelectivity
+            ? std::nullopt
+            : lookup.joinSelectivity(inner.name, before);
+        const double pairs = kept ? double(result.cardinality) * double(inner.filteredRows) * *kept
+                                  : double(result.cardinality) * double(inner.rows.cardinality);
         PlanStep join;
         if (inner.automaticIndex) {
             join = over(step(QStringLiteral("HASH JOIN")), { result, inner.rows });
-            join.cardinality = std::max(result.cardinality, inner.rows.cardinality);
             join.cost += 1;
         } else {
             join = over(step(QStringLiteral("NESTED LOOPS")), { result, inner.rows });
-            join.cardinality = result.cardinality * std::max<qint64>(1, inner.rows.cardinality);
             join.cost = result.cost + result.cardinality * inner.rows.cost;
         }
+        join.cardinality = pairs > 0 ? std::max<qint64>(1, qint64(std::llround(pairs))) : 0;
+        before.append(inner.name);
         join.bytes = result.bytes + inner.rows.bytes;
         result = join;
     }
@@ -255,15 +298,15 @@ QList<PlanStep> level(const QList<Node>& nodes, const PlanLookup& lookup)
             PlanStep dual = step(QStringLiteral("FAST DUAL"));
             dual.cardinality = 1;
             dual.cost = 2;
-            accesses.append({ dual, false });
+            accesses.append({ dual, false, {}, 0 });
         } else if (m.hasMatch() && views.contains(m.captured(2))) {
-            accesses.append({ views.take(m.captured(2)), false });
+            accesses.append({ views.take(m.captured(2)), false, {}, 0 });
         } else if (m.hasMatch()) {
             accesses.append(tableAccess(m, lookup));
         } else if (d.startsWith(QLatin1String("USE TEMP B-TREE FOR "))) {
             sorts.append(d.mid(20));
         } else if (d == u"COMPOUND QUERY") {
-            accesses.append({ compound(node, lookup), false });
+            accesses.append({ compound(node, lookup), false, {}, 0 });
         } else if (d.startsWith(QLatin1String("CO-ROUTINE")) || d.startsWith(QLatin1String("MATERIALIZE"))) {
             const QString name = d.section(u' ', 1);
             views.insert(name,
@@ -282,12 +325,12 @@ QList<PlanStep> level(const QList<Node>& nodes, const PlanLookup& lookup)
     }
     for (const QString& name : viewOrder) {
         if (views.contains(name))
-            accesses.append({ views.take(name), false });
+            accesses.append({ views.take(name), false, {}, 0 });
     }
     QList<PlanStep> result = before;
     if (accesses.isEmpty())
         return result + filters;
-    PlanStep source = joined(accesses);
+    PlanStep source = joined(accesses, lookup);
     if (!filters.isEmpty())
         source = over(step(QStringLiteral("FILTER")), QList<PlanStep> { source } + filters);
     // SQLite lists the sorts after the loops; the first one named runs first.

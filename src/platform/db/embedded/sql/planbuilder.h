@@ -32,10 +32,15 @@ struct PlanObject
 
 // Finds the table of a name the plan uses (a storage name or an alias of the statement), or the index of a
 // storage name; none for names that are no object of the catalog.
+// selectivity gives the share of the rows of the table a plan names that pass the statement's conditions on it (with
+// columns, those on these columns alone), 1 when not given; joinSelectivity the share of the pairs of rows of that
+// table and the tables named before it that the statement's joins keep, none when no join links them.
 struct PlanLookup
 {
     std::function<std::optional<PlanObject>(const QString& name)> table;
     std::function<std::optional<PlanObject>(const QString& name)> index;
+    std::function<double(const QString& name, const QStringList* columns)> selectivity;
+    std::function<std::optional<double>(const QString& name, const QStringList& before)> joinSelectivity;
 };
 
 // One step of an execution plan in Oracle's terms.

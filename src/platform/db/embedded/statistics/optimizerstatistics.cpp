@@ -130,14 +130,14 @@ void OptimizerStatistics::gather(const ObjectRef& table, const StatisticsScope& 
     const std::vector<StatisticsColumn> columns = columnsOf(table);
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (scope.table)
-        gatherTable(table, columns, now);
+        gatherTable(table, columns, now, scope);
     if (scope.partitions || scope.subpartitions)
         gatherPartitions(table, columns, now, scope);
     gatherIndexPartitions(table, now, scope);
 }
 
-void OptimizerStatistics::gatherTable(
-    const ObjectRef& table, const std::vector<StatisticsColumn>& columns, const QString& now)
+void OptimizerStatistics::gatherTable(const ObjectRef& table, const std::vector<StatisticsColumn>& columns,
+    const QString& now, const StatisticsScope& scope)
 {
     // One pass over the table: per column the distinct values, the non-null values, the extremes and the bytes.
     QStringList measures = { QStringLiteral("COUNT(*)") };
@@ -158,7 +158,18 @@ void OptimizerStatistics::gatherTable(
         all.present[i] = measure.integer(at + 1);
         all.bytes[i] = measure.isNull(at + 4) ? 0.0 : measure.value(at + 4).toDouble();
     }
+    // The histograms are made before the old ones go: SIZE REPEAT reads them.
+    std::vector<Histogram> histograms;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const int at = int(1 + i * 5);
+        histograms.push_back(measure.isNull(at) ? Histogram {}
+                                                : histogramOf(table, columns[i], measure.value(at + 2),
+                                                    measure.value(at + 3), all.present[i], measure.integer(at), scope));
+    }
     Statement clear(m_db, QStringLiteral("DELETE FROM KL$COL_STATS WHERE OBJECT_ID = ?1"));
+    clear.bindAll(table.id);
+    clear.exec();
+    clear = Statement(m_db, QStringLiteral("DELETE FROM KL$HISTOGRAMS WHERE OBJECT_ID = ?1"));
     clear.bindAll(table.id);
     clear.exec();
     Statement insert(m_db,
@@ -173,18 +184,84 @@ void OptimizerStatistics::gatherTable(
             const QByteArray form = internalForm(measure.value(column), columns[i].dataType);
             return form.isNull() ? QVariant() : QVariant(form);
         };
-        const QVariant density
-            = distinct.isNull() || distinct.toLongLong() == 0 ? QVariant(0) : QVariant(1.0 / distinct.toDouble());
+        const Histogram& histogram = histograms[i];
+        // A frequency histogram leaves the values it does not hold half the rarest one's rows.
+        const bool frequency
+            = histogram.kind == HistogramKind::Frequency || histogram.kind == HistogramKind::TopFrequency;
+        const QVariant density = distinct.isNull() || distinct.toLongLong() == 0 ? QVariant(0)
+            : frequency && present > 0                                           ? QVariant(0.5 / double(present))
+                                                                                 : QVariant(1.0 / distinct.toDouble());
         insert.reset();
         insert.bindAll(table.id, columns[i].name, distinct, extreme(at + 2), extreme(at + 3), density,
-            all.rows - present, present > 0 ? 1 : 0, now, present, all.columnLength(i));
+            all.rows - present, present > 0 ? std::max(1, histogram.bucketCount()) : 0, now, present,
+            all.columnLength(i));
         insert.exec();
+        storeHistogram(table, columns[i], histogram);
     }
     Statement update(m_db,
-        QStringLiteral("UPDATE KL$TABLES SET NUM_ROWS = ?1, BLOCKS = ?2, AVG_ROW_LEN = ?3, LAST_ANALYZED = ?4 WHERE "
-                       "OBJECT_ID = ?5"));
+        QStringLiteral("UPDATE KL$TABLES SET NUM_ROWS = ?1, BLOCKS = ?2, AVG_ROW_LEN = ?3, LAST_ANALYZED = ?4, "
+                       "SAMPLE_SIZE = ?1 WHERE OBJECT_ID = ?5"));
     update.bindAll(all.rows, all.blocks(), all.rowLength(), now, table.id);
     update.exec();
+}
+
+Histogram OptimizerStatistics::histogramOf(const ObjectRef& table, const StatisticsColumn& column, const QVariant& low,
+    const QVariant& high, qint64 present, qint64 distinct, const StatisticsScope& scope)
+{
+    if (present == 0)
+        return {};
+    Statement indexed(m_db,
+        QStringLiteral(
+            "SELECT 1 FROM KL$IND_COLUMNS C JOIN KL$INDEXES I ON I.OBJECT_ID = C.INDEX_ID WHERE I.TABLE_ID = "
+            "?1 AND C.COLUMN_NAME = ?2"));
+    indexed.bindAll(table.id, column.name);
+    const HistogramRequest::ColumnSize asked = scope.histograms.sizeOf(column.name, indexed.step());
+    indexed = Statement();
+    int buckets = asked.buckets;
+    if (asked.size == HistogramRequest::Size::Repeat) {
+        Statement kept(m_db,
+            QStringLiteral("SELECT S.NUM_BUCKETS FROM KL$COL_STATS S WHERE S.OBJECT_ID = ?1 AND S.COLUMN_NAME = ?2 AND "
+                           "EXISTS (SELECT 1 FROM KL$HISTOGRAMS H WHERE H.OBJECT_ID = S.OBJECT_ID AND H.COLUMN_NAME = "
+                           "S.COLUMN_NAME AND H.HISTOGRAM <> 'NONE')"));
+        kept.bindAll(table.id, column.name);
+        buckets = kept.step() ? int(kept.integer(0)) : 1;
+    }
+    constexpr int kSkewBuckets = 254;
+    if (asked.size == HistogramRequest::Size::SkewOnly)
+        buckets = kSkewBuckets;
+    if (buckets <= 1)
+        return Histogram::build({ { low, 1 }, { high, 1 } }, 1, false);
+    std::vector<ValueCount> values;
+    values.reserve(size_t(std::min<qint64>(distinct, 100'000)));
+    Statement counts(m_db,
+        QStringLiteral("SELECT %1, COUNT(*) FROM %2 WHERE %1 IS NOT NULL GROUP BY 1 ORDER BY 1")
+            .arg(quoteName(column.name), quoteName(table.storage)));
+    qint64 most = 0;
+    while (counts.step()) {
+        values.push_back({ counts.value(0), counts.integer(1) });
+        most = std::max(most, counts.integer(1));
+    }
+    // SKEWONLY: a histogram only where some value holds well above its share of the rows.
+    if (asked.size == HistogramRequest::Size::SkewOnly && double(most) < 2.0 * double(present) / double(distinct))
+        return Histogram::build({ { low, 1 }, { high, 1 } }, 1, false);
+    return Histogram::build(values, buckets, scope.sampled);
+}
+
+void OptimizerStatistics::storeHistogram(
+    const ObjectRef& table, const StatisticsColumn& column, const Histogram& histogram)
+{
+    const bool text = column.dataType.contains(u"CHAR") || column.dataType == u"RAW";
+    Statement insert(m_db,
+        QStringLiteral("INSERT OR REPLACE INTO KL$HISTOGRAMS(OBJECT_ID, COLUMN_NAME, ENDPOINT_NUMBER, ENDPOINT_VALUE, "
+                       "ENDPOINT_ACTUAL_VALUE, ENDPOINT_REPEAT_COUNT, STORED_VALUE, HISTOGRAM) VALUES (?1, ?2, ?3, ?4, "
+                       "?5, ?6, ?7, ?8)"));
+    for (const HistogramEndpoint& e : histogram.endpoints) {
+        insert.reset();
+        insert.bindAll(table.id, column.name, e.number, endpointNumber(e.value),
+            text && histogram.kind != HistogramKind::None ? QVariant(e.value.toString()) : QVariant(), e.repeatCount,
+            e.value, histogramName(histogram.kind));
+        insert.exec();
+    }
 }
 
 std::vector<OptimizerStatistics::StatisticsColumn> OptimizerStatistics::columnsOf(const ObjectRef& table) const
@@ -325,6 +402,29 @@ void OptimizerStatistics::gatherIndexPartitions(
     }
 }
 
+void registerTableRowsFunction(sqlite3* db)
+{
+    sqlite3_create_function_v2(
+        db, "KL_TABLE_ROWS", 1, SQLITE_UTF8, nullptr,
+        [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+            const unsigned char* storage = sqlite3_value_text(argv[0]);
+            if (!storage)
+                return sqlite3_result_null(ctx);
+            try {
+                Statement count(sqlite3_context_db_handle(ctx),
+                    QStringLiteral("SELECT COUNT(*) FROM %1")
+                        .arg(quoteName(QString::fromUtf8(reinterpret_cast<const char*>(storage)))));
+                if (count.step())
+                    sqlite3_result_int64(ctx, count.integer(0));
+                else
+                    sqlite3_result_null(ctx);
+            } catch (const SqliteError&) {
+                sqlite3_result_null(ctx);
+            }
+        },
+        nullptr, nullptr, nullptr);
+}
+
 void OptimizerStatistics::remove(const ObjectRef& table, const StatisticsScope& scope)
 {
     // The partition or subpartition named, or every one (NULL).
@@ -336,8 +436,9 @@ void OptimizerStatistics::remove(const ObjectRef& table, const StatisticsScope& 
     };
     if (scope.table) {
         clear("DELETE FROM KL$COL_STATS WHERE OBJECT_ID = ?1 AND ?2 IS NULL");
-        clear("UPDATE KL$TABLES SET NUM_ROWS = NULL, BLOCKS = NULL, AVG_ROW_LEN = NULL, LAST_ANALYZED = NULL WHERE "
-              "OBJECT_ID = ?1 AND ?2 IS NULL");
+        clear("DELETE FROM KL$HISTOGRAMS WHERE OBJECT_ID = ?1 AND ?2 IS NULL");
+        clear("UPDATE KL$TABLES SET NUM_ROWS = NULL, BLOCKS = NULL, AVG_ROW_LEN = NULL, LAST_ANALYZED = NULL, "
+              "SAMPLE_SIZE = NULL WHERE OBJECT_ID = ?1 AND ?2 IS NULL");
         clear("UPDATE KL$PARTITIONS SET NUM_ROWS = NULL, BLOCKS = NULL, AVG_ROW_LEN = NULL, LAST_ANALYZED = NULL WHERE "
               "?2 IS NULL AND OBJECT_ID IN (SELECT I.OBJECT_ID FROM KL$INDEXES I JOIN KL$PART_OBJECTS PO ON "
               "PO.OBJECT_ID = I.OBJECT_ID WHERE I.TABLE_ID = ?1 AND PO.LOCALITY IS NOT 'LOCAL')");

@@ -2,6 +2,7 @@
 
 #include "platform/db/embedded/catalog/catalog.h"
 #include "platform/db/embedded/catalog/statisticsscope.h"
+#include "platform/db/embedded/statistics/histogram.h"
 
 #include <QByteArray>
 
@@ -13,7 +14,8 @@ namespace platform::db::embedded {
 
 // The optimizer statistics of a table and its columns, as DBMS_STATS keeps them in the dictionary: row count,
 // blocks, average row length and the time of analysis; per column the distinct values, nulls, the lowest and
-// highest value in the server's internal form, density and average length. A partitioned table's partitions and
+// highest value in the server's internal form, density and average length, and the histogram asked for (the
+// lowest and highest values alone without one). A partitioned table's partitions and
 // subpartitions, and the partitions of its partitioned indexes, have their rows counted and measured too.
 class OptimizerStatistics
 {
@@ -39,12 +41,21 @@ private:
         QString dataType;
     };
     std::vector<StatisticsColumn> columnsOf(const ObjectRef& table) const;
-    void gatherTable(const ObjectRef& table, const std::vector<StatisticsColumn>& columns, const QString& now);
+    void gatherTable(const ObjectRef& table, const std::vector<StatisticsColumn>& columns, const QString& now,
+        const StatisticsScope& scope);
+    // The histogram of a column with its non-null rows and distinct values, as the scope asks for it.
+    Histogram histogramOf(const ObjectRef& table, const StatisticsColumn& column, const QVariant& low,
+        const QVariant& high, qint64 present, qint64 distinct, const StatisticsScope& scope);
+    void storeHistogram(const ObjectRef& table, const StatisticsColumn& column, const Histogram& histogram);
     void gatherPartitions(const ObjectRef& table, const std::vector<StatisticsColumn>& columns, const QString& now,
         const StatisticsScope& scope);
     void gatherIndexPartitions(const ObjectRef& table, const QString& now, const StatisticsScope& scope);
 
     sqlite3* m_db;
 };
+
+// KL_TABLE_ROWS(storage name): the rows a table holds now, NULL for a name that is no table; the dictionary weighs
+// them against the gathered count.
+void registerTableRowsFunction(sqlite3* db);
 
 } // namespace platform::db::embedded

@@ -1,10 +1,13 @@
 #include "platform/db/embedded/statistics/sessionstats.h"
+
 #include "platform/db/embedded/session/forwardingcursor.h"
+#include "platform/db/embedded/statistics/optimizerstatistics.h"
 #include "platform/db/embedded/statistics/waitevents.h"
 
 #include "platform/db/embedded/session/cursor.h"
 #include "platform/db/embedded/session/sessiondirectory.h"
 #include "platform/db/embedded/session/sqlite.h"
+#include "platform/win/threadcpuclock.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -22,12 +25,14 @@ const char* const SessionStatisticNamesJson
     = "[\"recursive calls\",\"db block gets\",\"consistent gets\",\"physical reads\",\"redo size\","
       "\"bytes sent via SQL*Net to client\",\"bytes received via SQL*Net from client\","
       "\"SQL*Net roundtrips to/from client\",\"sorts (memory)\",\"sorts (disk)\",\"session logical reads\","
-      "\"physical reads direct\",\"physical reads direct (lob)\",\"redo buffer allocation retries\"]";
+      "\"physical reads direct\",\"physical reads direct (lob)\",\"redo buffer allocation retries\","
+      "\"CPU used by this session\",\"DB time\"]";
 
 namespace {
 
 // The class of each statistic, in the order of the names: 1 user, 2 redo, 8 cache, 64 SQL.
-constexpr std::array<int, SessionStatisticCount> kStatisticClasses = { 1, 8, 8, 8, 2, 1, 1, 1, 64, 64, 1, 8, 8, 2 };
+constexpr std::array<int, SessionStatisticCount> kStatisticClasses
+    = { 1, 8, 8, 8, 2, 1, 1, 1, 64, 64, 1, 8, 8, 2, 1, 1, 1, 1 };
 
 } // namespace
 
@@ -161,7 +166,9 @@ private:
     {
         if (m_work.rows == 0 && m_pendingRows == 0)
             m_firstFetch = std::chrono::steady_clock::now();
+        const qint64 cpu = platform::win::ThreadCpuClock::nowMicroseconds();
         const bool more = read();
+        m_work.cpuMicroseconds += platform::win::ThreadCpuClock::nowMicroseconds() - cpu;
         if (more) {
             countBytes();
             if (++m_pendingRows == kRowsPerFlush)
@@ -210,6 +217,77 @@ private:
         }
         statistics->endCall(m_sql, m_objects, m_work, completed);
     }
+};
+
+// The pages a session read from the cache and from the file and wrote between two of its counts.
+void addPages(
+    sqlarea::Work& work, const SessionStatistics::PageCounts& before, const SessionStatistics::PageCounts& after)
+{
+    work.bufferGets += (after.hits - before.hits) + (after.misses - before.misses) + (after.writes - before.writes);
+    work.diskReads += after.misses - before.misses;
+    work.blockChanges += after.writes - before.writes;
+}
+
+// The rows of a statement PL/SQL runs, with the pages, time and CPU time of its fetches; the PL/SQL between them is
+// the calling block's.
+class RecursiveCursor : public ForwardingCursor
+{
+public:
+    RecursiveCursor(std::unique_ptr<Cursor> inner, std::weak_ptr<SessionStatistics> statistics, QString sql,
+        const sqlarea::Work& executed)
+        : ForwardingCursor(std::move(inner))
+        , m_statistics(std::move(statistics))
+        , m_sql(std::move(sql))
+        , m_work(executed)
+    {
+    }
+    ~RecursiveCursor() override
+    {
+        if (!m_ended)
+            end(false);
+    }
+    bool fetch(std::vector<QVariant>& row) override
+    {
+        return counted([&] { return inner().fetch(row); });
+    }
+    bool advance() override
+    {
+        return counted([&] { return inner().advance(); });
+    }
+
+private:
+    template <typename Read> bool counted(Read read)
+    {
+        const std::shared_ptr<SessionStatistics> statistics = m_statistics.lock();
+        if (!statistics)
+            return read();
+        const auto started = std::chrono::steady_clock::now();
+        const qint64 cpu = platform::win::ThreadCpuClock::nowMicroseconds();
+        const SessionStatistics::PageCounts before = statistics->pages();
+        const bool more = read();
+        addPages(m_work, before, statistics->pages());
+        m_work.cpuMicroseconds += platform::win::ThreadCpuClock::nowMicroseconds() - cpu;
+        m_work.elapsedMicroseconds
+            += std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+                   .count();
+        if (more)
+            ++m_work.rows;
+        else if (!m_ended)
+            end(true);
+        return more;
+    }
+
+    void end(bool completed)
+    {
+        m_ended = true;
+        if (const std::shared_ptr<SessionStatistics> statistics = m_statistics.lock())
+            statistics->endRecursiveCall(m_sql, m_work, completed);
+    }
+
+    std::weak_ptr<SessionStatistics> m_statistics;
+    QString m_sql;
+    sqlarea::Work m_work;
+    bool m_ended = false;
 };
 
 void sessionStatistic(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -364,8 +442,8 @@ void SessionStatistics::callUses(const QSet<qint64>& objects)
     m_calls.callUses(objects);
 }
 
-std::unique_ptr<Cursor> SessionStatistics::countCall(
-    const sqlarea::Call& call, std::chrono::steady_clock::time_point started, std::unique_ptr<Cursor> cursor)
+std::unique_ptr<Cursor> SessionStatistics::countCall(const sqlarea::Call& call,
+    std::chrono::steady_clock::time_point started, qint64 startedCpuMicroseconds, std::unique_ptr<Cursor> cursor)
 {
     add(RoundTrips, 1);
     add(BytesReceived, call.sql.toUtf8().size());
@@ -373,6 +451,8 @@ std::unique_ptr<Cursor> SessionStatistics::countCall(
     sqlarea::Work work = sample();
     work.elapsedMicroseconds
         = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    work.cpuMicroseconds
+        = std::max<qint64>(0, platform::win::ThreadCpuClock::nowMicroseconds() - startedCpuMicroseconds);
     if (cursor->columns().empty()) {
         work.rows = cursor->rowsAffected();
         endCall(call.sql, call.objects, work, true);
@@ -381,11 +461,40 @@ std::unique_ptr<Cursor> SessionStatistics::countCall(
     return std::make_unique<CountingCursor>(std::move(cursor), weak_from_this(), call, work);
 }
 
+std::unique_ptr<Cursor> SessionStatistics::countRecursiveCall(const sqlarea::Call& call,
+    std::chrono::steady_clock::time_point started, qint64 startedCpuMicroseconds, const PageCounts& pagesBefore,
+    std::unique_ptr<Cursor> cursor)
+{
+    add(RecursiveCalls, 1);
+    m_calls.startRecursiveCall(call);
+    sqlarea::Work work;
+    work.elapsedMicroseconds
+        = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    work.cpuMicroseconds
+        = std::max<qint64>(0, platform::win::ThreadCpuClock::nowMicroseconds() - startedCpuMicroseconds);
+    addPages(work, pagesBefore, pages());
+    if (cursor->columns().empty()) {
+        work.rows = cursor->rowsAffected();
+        endRecursiveCall(call.sql, work, true);
+        return cursor;
+    }
+    return std::make_unique<RecursiveCursor>(std::move(cursor), weak_from_this(), call.sql, work);
+}
+
+void SessionStatistics::endRecursiveCall(const QString& sql, const sqlarea::Work& work, bool completed)
+{
+    m_calls.endCall(sql, work, completed);
+}
+
 void SessionStatistics::endCall(
     const QString& sql, const QSet<qint64>& objects, const sqlarea::Work& work, bool completed)
 {
     m_calls.endCall(sql, work, completed);
     m_segments.countCall(objects, work);
+    add(DbCpuMicroseconds, work.cpuMicroseconds);
+    add(DbTimeMicroseconds, work.elapsedMicroseconds);
+    m_figures[CpuUsedBySession].store(figure(DbCpuMicroseconds) / 10'000, std::memory_order_relaxed);
+    m_figures[DbTimeCentiseconds].store(figure(DbTimeMicroseconds) / 10'000, std::memory_order_relaxed);
 }
 
 QJsonArray publishedFigures(const QString& database, int sid)
@@ -438,6 +547,7 @@ void registerStatisticsFunction(sqlite3* db, const QString& database)
     sqlarea::registerFunctions(db, database);
     segmentstatistics::registerFunctions(db, database);
     waitevents::registerFunctions(db, database);
+    registerTableRowsFunction(db);
 }
 
 } // namespace platform::db::embedded

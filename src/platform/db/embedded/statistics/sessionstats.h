@@ -22,9 +22,10 @@ namespace platform::db::embedded {
 // counter: page cache hits and misses for consistent gets and physical reads, pages written for db block gets
 // (and their bytes for redo size), the sorts of the session's statements, the SQL a PL/SQL block runs for
 // recursive calls, and the calls and bytes that pass between the program and the session for the SQL*Net
-// figures. Sorts never go to disk here, so "sorts (disk)" stays 0. The sessions of other processes show the figures
-// their process last published beside its session files. Session logical reads are the pages read from the cache and
-// written. Every read goes through the page cache, so the direct reads stay 0, and the write-ahead log is
+// figures; the CPU time of the session's thread and the time of its calls, from each call to its last row, for CPU
+// used and DB time. Sorts never go to disk here, so "sorts (disk)" stays 0. The sessions of other processes show the
+// figures their process last published beside its session files. Session logical reads are the pages read from the
+// cache and written. Every read goes through the page cache, so the direct reads stay 0, and the write-ahead log is
 // written without a log buffer that could be full, so "redo buffer allocation retries" stays 0 too.
 enum SessionStatistic {
     RecursiveCalls,
@@ -41,6 +42,12 @@ enum SessionStatistic {
     PhysicalReadsDirect,
     PhysicalReadsDirectLob,
     RedoBufferAllocationRetries,
+    CpuUsedBySession, // centiseconds, as the two below
+    DbTimeCentiseconds,
+    // The time model's figures in microseconds (V$SYS_TIME_MODEL), which V$STATNAME does not list: the CPU time and
+    // the time of the calls the session has ended.
+    DbCpuMicroseconds,
+    DbTimeMicroseconds,
     SessionStatisticCount
 };
 
@@ -62,19 +69,6 @@ public:
     qint64 figure(SessionStatistic statistic) const;
     // Takes what the connection counted since the last sample into the figures; gives the pages and sorts.
     sqlarea::Work sample();
-    // The session sends a statement (sqlarea.h).
-    void beginCall(const sqlarea::Call& call);
-    // The objects the call under way uses, known before it has run (while it waits for a lock).
-    void callUses(const QSet<qint64>& objects);
-    // A call from the program that started at `started`: one round trip and the bytes of its text, and one more
-    // execution of its statement (sqlarea.h); the cursor it gets back counts the rows and bytes it hands out and
-    // samples the connection when its rows are used up.
-    std::unique_ptr<Cursor> countCall(
-        const sqlarea::Call& call, std::chrono::steady_clock::time_point started, std::unique_ptr<Cursor> cursor);
-    // The call's work counts for its statement and for the objects it used.
-    void endCall(const QString& sql, const QSet<qint64>& objects, const sqlarea::Work& work, bool completed);
-    // A transaction committed: the pages its commit wrote count for the tables it changed.
-    void countCommit(const std::vector<qint64>& tables);
     // The pages the session has read from the cache and from the file and written, from its start: for the figures
     // of SQL trace, taken as differences.
     struct PageCounts
@@ -84,6 +78,25 @@ public:
         qint64 writes = 0;
     };
     PageCounts pages() const;
+    // The session sends a statement (sqlarea.h).
+    void beginCall(const sqlarea::Call& call);
+    // The objects the call under way uses, known before it has run (while it waits for a lock).
+    void callUses(const QSet<qint64>& objects);
+    // A call from the program that started at `started`: one round trip and the bytes of its text, and one more
+    // execution of its statement (sqlarea.h); the cursor it gets back counts the rows and bytes it hands out and
+    // samples the connection when its rows are used up.
+    std::unique_ptr<Cursor> countCall(const sqlarea::Call& call, std::chrono::steady_clock::time_point started,
+        qint64 startedCpuMicroseconds, std::unique_ptr<Cursor> cursor);
+    // A statement PL/SQL runs (a recursive call), started at `started` with the session's pages at `pagesBefore`:
+    // one more execution of its statement, whose figures (those of its execution, then of its fetches) are its own;
+    // the calling block's call counts them as well.
+    std::unique_ptr<Cursor> countRecursiveCall(const sqlarea::Call& call, std::chrono::steady_clock::time_point started,
+        qint64 startedCpuMicroseconds, const PageCounts& pagesBefore, std::unique_ptr<Cursor> cursor);
+    void endRecursiveCall(const QString& sql, const sqlarea::Work& work, bool completed);
+    // The call's work counts for its statement and for the objects it used.
+    void endCall(const QString& sql, const QSet<qint64>& objects, const sqlarea::Work& work, bool completed);
+    // A transaction committed: the pages its commit wrote count for the tables it changed.
+    void countCommit(const std::vector<qint64>& tables);
 
 private:
     QString m_database;

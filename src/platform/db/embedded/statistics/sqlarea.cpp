@@ -49,6 +49,7 @@ struct Statement
     std::atomic<qint64> lastActive { 0 };
     std::atomic<qint64> rows { 0 };
     std::atomic<qint64> elapsedMicroseconds { 0 };
+    std::atomic<qint64> cpuMicroseconds { 0 };
     std::atomic<qint64> bufferGets { 0 };
     std::atomic<qint64> diskReads { 0 };
     std::atomic<qint64> sorts { 0 };
@@ -235,6 +236,7 @@ std::vector<StatementRow> statementRows(Area& area)
             {} };
         row.work.rows = s.rows;
         row.work.elapsedMicroseconds = s.elapsedMicroseconds;
+        row.work.cpuMicroseconds = s.cpuMicroseconds;
         row.work.bufferGets = s.bufferGets;
         row.work.diskReads = s.diskReads;
         row.work.sorts = s.sorts;
@@ -271,8 +273,8 @@ QJsonObject statementJson(const StatementRow& s)
     return QJsonObject { { "text", s.text }, { "schema", s.schema }, { "userId", s.userId },
         { "executions", s.executions }, { "endOfFetch", s.endOfFetch }, { "running", s.running },
         { "firstLoad", s.firstLoad }, { "lastActive", s.lastActive }, { "rows", s.work.rows },
-        { "elapsed", s.work.elapsedMicroseconds }, { "gets", s.work.bufferGets }, { "reads", s.work.diskReads },
-        { "sorts", s.work.sorts }, { "fetches", s.work.fetches } };
+        { "elapsed", s.work.elapsedMicroseconds }, { "cpu", s.work.cpuMicroseconds }, { "gets", s.work.bufferGets },
+        { "reads", s.work.diskReads }, { "sorts", s.work.sorts }, { "fetches", s.work.fetches } };
 }
 
 StatementRow statementOf(const QJsonObject& o)
@@ -282,6 +284,7 @@ StatementRow statementOf(const QJsonObject& o)
         {} };
     s.work.rows = o["rows"].toInteger();
     s.work.elapsedMicroseconds = o["elapsed"].toInteger();
+    s.work.cpuMicroseconds = o["cpu"].toInteger();
     s.work.bufferGets = o["gets"].toInteger();
     s.work.diskReads = o["reads"].toInteger();
     s.work.sorts = o["sorts"].toInteger();
@@ -357,8 +360,9 @@ void statementsJson(sqlite3_context* ctx, int, sqlite3_value**)
         array.append(QJsonObject { { "text", s.text }, { "sqlId", id }, { "hash", qint64(hash) },
             { "command", commandType(s.text) }, { "schema", s.schema }, { "userId", s.userId },
             { "executions", s.executions }, { "endOfFetch", s.endOfFetch }, { "running", s.running },
-            { "rows", s.work.rows }, { "elapsed", s.work.elapsedMicroseconds }, { "gets", s.work.bufferGets },
-            { "reads", s.work.diskReads }, { "sorts", s.work.sorts }, { "fetches", s.work.fetches },
+            { "rows", s.work.rows }, { "elapsed", s.work.elapsedMicroseconds }, { "cpu", s.work.cpuMicroseconds },
+            { "gets", s.work.bufferGets }, { "reads", s.work.diskReads }, { "sorts", s.work.sorts },
+            { "fetches", s.work.fetches },
             { "firstLoad", localTime(s.firstLoad, QStringLiteral("yyyy-MM-dd/HH:mm:ss")) },
             { "lastActive", localTime(s.lastActive, QStringLiteral("yyyy-MM-dd HH:mm:ss")) } });
     }
@@ -525,15 +529,27 @@ void SessionCalls::callUses(const QSet<qint64>& objects)
 void SessionCalls::startCall(const Call& sent)
 {
     const Call call = keptCall(sent);
+    const qint64 now = execute(call);
+    QMutexLocker lock(&m_part->mutex);
+    openCursor(*m_part, call, now);
+    m_area->generation.fetch_add(1, std::memory_order_relaxed);
+}
+
+void SessionCalls::startRecursiveCall(const Call& sent)
+{
+    execute(keptCall(sent));
+    m_area->generation.fetch_add(1, std::memory_order_relaxed);
+}
+
+qint64 SessionCalls::execute(const Call& call)
+{
     const qint64 now = nowMs();
     m_area->withStatement(call, now, [now](Statement& s) {
         s.executions.fetch_add(1, std::memory_order_relaxed);
         s.running.fetch_add(1, std::memory_order_relaxed);
         s.lastActive.store(now, std::memory_order_relaxed);
     });
-    QMutexLocker lock(&m_part->mutex);
-    openCursor(*m_part, call, now);
-    m_area->generation.fetch_add(1, std::memory_order_relaxed);
+    return now;
 }
 
 void SessionCalls::endCall(const QString& sentSql, const Work& work, bool completed)
@@ -551,6 +567,7 @@ void SessionCalls::endCall(const QString& sentSql, const Work& work, bool comple
         s.endOfFetch.fetch_add(1, std::memory_order_relaxed);
     s.rows.fetch_add(work.rows, std::memory_order_relaxed);
     s.elapsedMicroseconds.fetch_add(work.elapsedMicroseconds, std::memory_order_relaxed);
+    s.cpuMicroseconds.fetch_add(work.cpuMicroseconds, std::memory_order_relaxed);
     s.bufferGets.fetch_add(work.bufferGets, std::memory_order_relaxed);
     s.diskReads.fetch_add(work.diskReads, std::memory_order_relaxed);
     s.sorts.fetch_add(work.sorts, std::memory_order_relaxed);

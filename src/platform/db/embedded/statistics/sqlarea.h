@@ -18,7 +18,8 @@ namespace platform::db::embedded::sqlarea {
 
 // The statements the sessions of this process sent to each database file, with what they did (the V$SQL family of
 // views), and the statements each session keeps a cursor for, with the objects they use (V$OPEN_CURSOR, V$ACCESS).
-// Only the statements a program sends are kept, not those PL/SQL runs; the least recently used go first.
+// The statements PL/SQL runs are kept with their own figures, which count for the calling block as well; the least
+// recently used go first.
 
 struct Call
 {
@@ -28,12 +29,14 @@ struct Call
     QSet<qint64> objects; // the tables, views and functions it uses
 };
 
-// What a statement did: the rows it fetched or changed, its time from the call to its last row, the pages it read
-// from the cache and from the file (and, among those, wrote), its sorts and the batches its rows were fetched in.
+// What a statement did: the rows it fetched or changed, its time from the call to its last row and the CPU time the
+// session spent on it, the pages it read from the cache and from the file (and, among those, wrote), its sorts and
+// the batches its rows were fetched in.
 struct Work
 {
     qint64 rows = 0;
     qint64 elapsedMicroseconds = 0;
+    qint64 cpuMicroseconds = 0;
     qint64 bufferGets = 0;
     qint64 diskReads = 0;
     qint64 blockChanges = 0;
@@ -62,10 +65,15 @@ public:
     void callUses(const QSet<qint64>& objects);
     // A call has run: one more parse and execution of its text, and the session's cursor for it.
     void startCall(const Call& call);
+    // A statement PL/SQL runs has run: one more parse and execution of its text.
+    void startRecursiveCall(const Call& call);
     // The call's work; completed when all its rows were fetched (or it has none).
     void endCall(const QString& sql, const Work& work, bool completed);
 
 private:
+    // One more parse and execution of the statement; gives the time, milliseconds since the epoch.
+    qint64 execute(const Call& call);
+
     std::shared_ptr<Area> m_area;
     std::shared_ptr<SessionPart> m_part;
     int m_sid;

@@ -2,6 +2,8 @@
 
 #include "platform/db/embedded/session/sessiondirectory.h"
 
+#include <QElapsedTimer>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -117,5 +119,57 @@ TEST_F(EmbeddedTest, IndexStatisticsAreNullUntilTheIndexIsAnalysed)
         } else {
             EXPECT_EQ(row, none) << (statement ? statement : "created");
         }
+    }
+}
+
+TEST_F(EmbeddedTest, ACallsCpuTimeCountsForTheSessionTheInstanceAndItsStatement)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    const QString used = "SELECT VALUE FROM V$MYSTAT JOIN V$STATNAME USING (STATISTIC#) WHERE NAME = 'CPU used by this "
+                         "session'";
+    const QString dbCpu = "SELECT VALUE FROM V$SYS_TIME_MODEL WHERE STAT_NAME = 'DB CPU'";
+    const qint64 usedBefore = value(*admin, used).toLongLong();
+    const qint64 dbCpuBefore = value(*admin, dbCpu).toLongLong();
+    const QString loop = "declare x number := 0; begin for i in 1 .. 300000 loop x := x + mod(i, 7); end loop; end;";
+    QElapsedTimer timer;
+    timer.start();
+    exec(*admin, loop);
+    const qint64 elapsedMicros = timer.nsecsElapsed() / 1000;
+    const qint64 centiseconds = value(*admin, used).toLongLong() - usedBefore;
+    const qint64 micros = value(*admin, dbCpu).toLongLong() - dbCpuBefore;
+    EXPECT_GT(centiseconds, 0);
+    EXPECT_GE(micros + 20'000, centiseconds * 10'000) << "the same time, the session's read in other calls";
+    EXPECT_LE(micros, elapsedMicros) << "no more CPU than the call's time";
+    const QStringList statement
+        = rows(*admin, "SELECT CPU_TIME, ELAPSED_TIME FROM V$SQL WHERE SQL_TEXT = :1", { loop }).value(0);
+    ASSERT_EQ(statement.size(), 2);
+    EXPECT_GT(statement[0].toLongLong(), 0);
+    EXPECT_LE(statement[0].toLongLong(), statement[1].toLongLong());
+    EXPECT_LE(statement[0].toLongLong(), micros);
+}
+
+TEST_F(EmbeddedTest, StatementsAPlsqlBlockRunsShowInTheSqlAreaAndCountForTheBlock)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE TABLE LOOP_T (ID NUMBER PRIMARY KEY, V NUMBER)");
+    const QString block = "begin for i in 1 .. 200 loop insert into loop_t values (i, mod(i, 7)); end loop; "
+                          "for r in (select v from loop_t where v = 3) loop null; end loop; end;";
+    exec(*scott, block);
+    auto admin = logon("KLADMIN", "kladmin");
+    const QString figures = "SELECT EXECUTIONS, ROWS_PROCESSED, BUFFER_GETS, CPU_TIME, ELAPSED_TIME FROM V$SQL WHERE ";
+    const QStringList insert = rows(*admin, figures + "UPPER(SQL_TEXT) LIKE 'INSERT INTO LOOP_T%'").value(0);
+    const QStringList select = rows(*admin, figures + "UPPER(SQL_TEXT) LIKE 'SELECT V FROM LOOP_T%'").value(0);
+    const QStringList whole = rows(*admin, figures + "SQL_TEXT = :1", { block }).value(0);
+    ASSERT_EQ(insert.size(), 5) << "the loop's INSERT is listed";
+    ASSERT_EQ(select.size(), 5) << "the loop's query is listed";
+    ASSERT_EQ(whole.size(), 5);
+    EXPECT_EQ(insert.mid(0, 2), QStringList({ "200", "200" }));
+    EXPECT_EQ(select.mid(0, 2), QStringList({ "1", "29" }));
+    EXPECT_EQ(whole[0], "1");
+    const auto figure = [](const QStringList& row, int column) { return row.value(column).toLongLong(); };
+    for (const int column : { 2, 3, 4 }) {
+        EXPECT_GT(figure(insert, column), 0) << column;
+        EXPECT_GE(figure(whole, column), figure(insert, column) + figure(select, column))
+            << column << ": the block's figures hold those of its statements";
     }
 }

@@ -56,6 +56,18 @@ void tableIndexStatistics(Context& ctx, const QString& owner, const QString& tab
         indexStatistics(ctx, row[0].toString(), row[1].toString(), gather);
 }
 
+// METHOD_OPT: the histograms asked for; NULL for the default.
+HistogramRequest histogramRequest(const Value& methodOpt)
+{
+    if (methodOpt.isNull())
+        return {};
+    const auto request = HistogramRequest::parse(methodOpt.toText());
+    if (!request)
+        raiseError(
+            ora::kServerPackageInvalidInput, QStringLiteral("Cannot parse for clause: %1").arg(methodOpt.toText()));
+    return *request;
+}
+
 Value gatherIndexStats(Context& ctx, std::vector<Value>& a)
 {
     checkSamplePercent(a[3]);
@@ -81,9 +93,12 @@ Value gatherTableStats(Context& ctx, std::vector<Value>& a)
             QStringLiteral("Illegal granularity %1: must be AUTO | ALL | GLOBAL | PARTITION | SUBPARTITION | GLOBAL "
                            "AND PARTITION")
                 .arg(granularity));
+    StatisticsScope asked = *scope;
+    asked.histograms = histogramRequest(a[5]);
+    asked.sampled = !a[3].isNull() && a[3].toDouble() != 0;
     const QString owner = objectName(ctx, a[0], true);
     const QString table = objectName(ctx, a[1], false);
-    ctx.runtime.host().tableStatistics(owner, table, true, *scope);
+    ctx.runtime.host().tableStatistics(owner, table, true, asked);
     if (!a[8].isNull() && a[8].b)
         tableIndexStatistics(ctx, owner, table, true);
     return {};
@@ -107,13 +122,16 @@ Value deleteTableStats(Context& ctx, std::vector<Value>& a)
 
 Value gatherSchemaStats(Context& ctx, std::vector<Value>& a)
 {
+    StatisticsScope scope;
+    scope.histograms = histogramRequest(a[3]);
+    scope.sampled = !a[1].isNull() && a[1].toDouble() != 0;
     const QString owner = objectName(ctx, a[0], true);
     const auto tables = sessionRows(ctx,
         QStringLiteral("SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = :OWNER AND TEMPORARY = 'N' ORDER BY "
                        "TABLE_NAME"),
         { inputBind(QStringLiteral("OWNER"), owner) });
     for (const auto& row : tables)
-        ctx.runtime.host().tableStatistics(owner, row[0].toString(), true, {});
+        ctx.runtime.host().tableStatistics(owner, row[0].toString(), true, scope);
     return {};
 }
 
