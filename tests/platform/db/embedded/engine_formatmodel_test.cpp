@@ -60,7 +60,7 @@ TEST_F(EmbeddedTest, DatesReadWithFormatModels)
             << call.toStdString();
     const QList<QPair<QString, int>> errors = {
         { "TO_DATE('2024 1', 'YYYY Q')", 1820 },
-        { "TO_DATE('2024-02-30', 'YYYY-MM-DD')", 1847 },
+        { "TO_DATE('2024-02-30', 'YYYY-MM-DD')", 1839 },
         { "TO_DATE('2024-13-01', 'YYYY-MM-DD')", 1843 },
         { "TO_DATE('2024-367', 'YYYY-DDD')", 1848 },
         { "TO_DATE('2024-01-01 extra', 'YYYY-MM-DD')", 1830 },
