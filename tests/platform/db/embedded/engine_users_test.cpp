@@ -203,3 +203,31 @@ TEST_F(EmbeddedTest, AnOpenAccountShowsItsComingExpiryAndAGraceTimeOfZeroExpires
     EXPECT_EQ(oraCode([] { logon("AGING", "pw"); }), 28001);
     EXPECT_EQ(value(*admin, "SELECT ACCOUNT_STATUS FROM DBA_USERS WHERE USERNAME = 'AGING'"), "EXPIRED");
 }
+
+// A user's tablespaces must be of their kind, and a role is passed on only with its ADMIN OPTION.
+TEST_F(EmbeddedTest, UserTablespacesOfTheWrongKindAndRolesWithoutAdminOptionAreRefused)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "CREATE ROLE HANDED");
+    exec(*admin, "CREATE USER HOLDER IDENTIFIED BY pw");
+    exec(*admin, "GRANT CREATE SESSION, HANDED TO HOLDER");
+    const struct
+    {
+        const char* sql;
+        QString error;
+    } cases[] = {
+        { "CREATE USER WRONG1 IDENTIFIED BY pw DEFAULT TABLESPACE TEMP",
+            "ORA-12910: cannot specify temporary tablespace as default tablespace" },
+        { "ALTER USER HOLDER TEMPORARY TABLESPACE USERS",
+            "ORA-12911: permanent tablespace cannot be temporary tablespace" },
+        { "ALTER USER HOLDER TEMPORARY TABLESPACE UNDOTBS1",
+            "ORA-12911: permanent tablespace cannot be temporary tablespace" },
+        { "ALTER USER HOLDER DEFAULT TABLESPACE USERS TEMPORARY TABLESPACE TEMP", QString() },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(errorText([&] { exec(*admin, c.sql); }), c.error) << c.sql;
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME = 'WRONG1'"), "0");
+    auto holder = logon("HOLDER", "pw");
+    EXPECT_EQ(errorText([&] { exec(*holder, "GRANT HANDED TO SCOTT"); }),
+        "ORA-01932: ADMIN option not granted for role 'HANDED'");
+}

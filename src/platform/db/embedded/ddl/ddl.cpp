@@ -2199,7 +2199,7 @@ void DdlExecutor::grant(TokenStream& in)
                     "SELECT 1 FROM KL$ROLEPRIVS WHERE GRANTEE = ?1 AND GRANTED_ROLE = ?2 AND ADMIN_OPTION = 'YES'"));
             admin.bindAll(m_state.who.user, p);
             if (!admin.step() && !m_state.who.hasPrivilege(QStringLiteral("GRANT ANY ROLE")))
-                raise(ora::kInsufficientPrivileges);
+                raise(ora::kAdminOptionNotGranted, { p });
         } else {
             Statement known(m_db, QStringLiteral("SELECT 1 FROM KL$SYSPRIVS WHERE GRANTEE = 'DBA' AND PRIVILEGE = ?1"));
             known.bindAll(p);

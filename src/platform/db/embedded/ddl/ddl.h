@@ -264,6 +264,8 @@ private:
     // Users and roles (ddlusers.cpp): one clause of CREATE or ALTER USER, false when there is none at the position.
     bool applyUserClause(const QString& name, TokenStream& in);
     void setAuthentication(const QString& name, TokenStream& in);
+    // PERMANENT, TEMPORARY or UNDO.
+    QString tablespaceContents(const QString& tablespace) const;
     void setUserColumn(const QString& name, const QString& column, const QVariant& value);
     void grant(TokenStream& in);
     void revoke(TokenStream& in);

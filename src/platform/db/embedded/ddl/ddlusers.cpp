@@ -71,6 +71,13 @@ qint64 readQuota(TokenStream& in)
 
 } // namespace ddlsupport
 
+QString DdlExecutor::tablespaceContents(const QString& tablespace) const
+{
+    Statement s(m_db, QStringLiteral("SELECT CONTENTS FROM KL$TABLESPACES WHERE NAME = ?1"));
+    s.bindAll(tablespace);
+    return s.step() ? s.text(0) : QString();
+}
+
 void DdlExecutor::setUserColumn(const QString& name, const QString& column, const QVariant& value)
 {
     Statement u(m_db, QStringLiteral("UPDATE KL$USERS SET %1 = ?1 WHERE NAME = ?2").arg(column));
@@ -94,9 +101,15 @@ bool DdlExecutor::applyUserClause(const QString& name, TokenStream& in)
     if (in.acceptWord(u"IDENTIFIED")) {
         setAuthentication(name, in);
     } else if (in.acceptWords({ "DEFAULT", "TABLESPACE" })) {
-        setUserColumn(name, QStringLiteral("DEFAULT_TABLESPACE"), existingTablespace(in.expectName()));
+        const QString tablespace = existingTablespace(in.expectName());
+        if (tablespaceContents(tablespace) == u"TEMPORARY")
+            raise(ora::kTemporaryTablespaceAsDefault);
+        setUserColumn(name, QStringLiteral("DEFAULT_TABLESPACE"), tablespace);
     } else if (in.acceptWords({ "TEMPORARY", "TABLESPACE" })) {
-        setUserColumn(name, QStringLiteral("TEMPORARY_TABLESPACE"), existingTablespace(in.expectName()));
+        const QString tablespace = existingTablespace(in.expectName());
+        if (tablespaceContents(tablespace) != u"TEMPORARY")
+            raise(ora::kPermanentTablespaceAsTemporary);
+        setUserColumn(name, QStringLiteral("TEMPORARY_TABLESPACE"), tablespace);
     } else if (in.acceptWord(u"PROFILE")) {
         setUserColumn(name, QStringLiteral("PROFILE"), existingProfile(in.expectName()));
     } else if (in.acceptWords({ "ACCOUNT", "LOCK" })) {
