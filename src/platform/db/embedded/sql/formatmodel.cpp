@@ -483,8 +483,6 @@ QString formatElement(const DatePiece& p, const Moment& moment, bool fill, DateL
     }
     if (e.startsWith(u"FF"))
         return fractionText(e, moment.nanos);
-    if (language == DateLanguage::Japanese && (e == u"AM" || e == u"PM" || e == u"A.M." || e == u"P.M."))
-        return t.hour() < 12 ? QStringLiteral("午前") : QStringLiteral("午後");
     if (e == u"AM" || e == u"PM")
         return caseLike(t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"), p.written);
     if (e == u"A.M." || e == u"P.M.")

@@ -16,9 +16,6 @@ TEST_F(ConversionTest, NlsArgumentChoosesTheDateLanguage)
             { "SELECT TO_CHAR(DATE '2024-03-05', 'FMDAY MONTH') FROM DUAL", 0, { "TUESDAY MARCH" } },
             { "SELECT TO_CHAR(DATE '2024-03-05', 'FMDAY MONTH', 'NLS_DATE_LANGUAGE = JAPANESE') FROM DUAL", 0,
                 { "火曜日 3月" } },
-            { "SELECT TO_CHAR(TO_DATE('2024-03-05 15', 'YYYY-MM-DD HH24'), 'DY AM', 'nls_date_language=''JAPANESE''') "
-              "FROM DUAL",
-                0, { "火 午後" } },
             { "SELECT TO_CHAR(TO_DATE('5-3月-2024', 'DD-MON-YYYY', 'NLS_DATE_LANGUAGE = JAPANESE'), 'YYYY-MM-DD') "
               "FROM DUAL",
                 0, { "2024-03-05" } },
