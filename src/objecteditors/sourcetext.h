@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sqleditor/compiledunits.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -50,26 +52,6 @@ bool RenameSourceSchema(QStringList& lines, const QString& oldSchema, const QStr
 // A new unit's text after its name field changed: the first ".name" names the new name and, for procedures,
 // functions and packages, so does the name of the closing END. False when nothing was replaced.
 bool RenameSourceName(QStringList& lines, int objType, const QString& oldName, const QString& newName);
-
-// A stored unit a CREATE statement of the editor's text makes, and the editor row its statement starts on.
-struct TCreatedUnit
-{
-    QString Schema;
-    QString Name;
-    // The dictionary's TYPE value: "PACKAGE", "PACKAGE BODY", "TYPE BODY", ...
-    QString Type;
-    int FirstRow = 0;
-
-    bool operator==(const TCreatedUnit&) const = default;
-};
-// The units the statements of a text create (statements cut at the "/" lines, as a compile runs them), in order;
-// an unqualified name lies in defaultSchema. Statements that create no stored program are left out.
-QList<TCreatedUnit> CreatedUnits(const QStringList& lines, const QString& defaultSchema);
-
-// The error list's item of one compilation error: "line,position:text".
-QString ErrorItemText(int line, int position, const QString& text);
-// Whether a compilation error is listed: the follow-up "PL/SQL: Statement ignored" lines are not.
-bool IsListedError(const QString& text);
 
 // Where an error list item puts the caret in the editor's lines: zero-based row and column, the row kept to the
 // last line (column 0 there) and the column to the line's end.
