@@ -17,8 +17,10 @@
 #include "shell/settings/kldatetimeformats.h"
 #include "shell/settings/kloption.h"
 #include "shell/settings/klregistry.h"
+#include "shell/sqlquoting.h"
 #include "shell/texts.h"
 #include "shell/widgethelpers.h"
+#include "sqleditor/compiledunits.h"
 #include "sqleditor/completion/codecompletion.h"
 #include "sqleditor/kltextutil.h"
 #include "sqleditor/memo/klmemo.h"
@@ -75,6 +77,7 @@ const QString ExecLongHint
     = QStringLiteral("入力したSQL文を実行します。複数のSQLを実行する場合は/(スラッシュ)行で区切ります。");
 const QString Stop = QStringLiteral("中断(&T)");
 const QString StopHint = QStringLiteral("実行中のSQL文を中断します。");
+const QString StopKeyHint = QStringLiteral(" [ESC]キーを押すと処理を中断");
 const QString Prev = QStringLiteral("前(&P)");
 const QString PrevHint = QStringLiteral("前の履歴を表示します。");
 const QString Next = QStringLiteral("次(&N)");
@@ -113,8 +116,6 @@ const QString Unreadable = QStringLiteral("ファイル %1 を読み込めませ
 const QString ReplaceModified
     = QStringLiteral("編集中のSQLは保存されていません。\r\n選択したファイルの内容で置き換えますか？");
 const QString CloseUnsaved = QStringLiteral("編集中のSQLは保存されていません。\r\nウィンドウを閉じますか？");
-const QString SeparateStatements
-    = QStringLiteral("複数の文を実行するときは、文と文の間を「/」だけの行で区切って下さい。");
 const QString Binary = QStringLiteral("ファイル %1 はNUL文字を含むバイナリファイルのため、開けません。");
 const QString Unwritable = QStringLiteral("ファイル %1 に書き込めません。");
 const QString SQLType = QStringLiteral("SQLタイプ選択");
@@ -149,6 +150,8 @@ constexpr int kColumnWidths[] = { 191, 161, 34, 60, 74, 92, 114 };
 namespace fsqlsql {
 const QString OutputEnable = QStringLiteral("BEGIN DBMS_OUTPUT.ENABLE(NULL); END;");
 const QString OutputGetLine = QStringLiteral("BEGIN DBMS_OUTPUT.GET_LINE(:LINE, :STATUS); END;");
+const QString UnitErrors = QStringLiteral("SELECT LINE, POSITION, TEXT FROM ALL_ERRORS WHERE OWNER = :OWNER AND NAME = "
+                                          ":NAME AND TYPE = :TYPE ORDER BY SEQUENCE");
 } // namespace fsqlsql
 
 const QStringList kBindTypes { QString(), QStringLiteral("CHAR"), QStringLiteral("VARCHAR2"), QStringLiteral("NCHAR"),
@@ -156,6 +159,7 @@ const QStringList kBindTypes { QString(), QStringLiteral("CHAR"), QStringLiteral
 constexpr int kCommandButtonWidth = 78;
 // how often a running script tells which statement it is at
 constexpr int kProgressInterval = 300;
+constexpr int kRunningTimeInterval = 250;
 const QString kExecSqlSettingsKey = QStringLiteral("EXECSQL");
 
 // The editor as the error locator sees it; rows are the editor's, the statement lines counted from offset.
@@ -464,6 +468,9 @@ void TfrmSQL::setupCommands()
 
     connect(cmbDBName, &QComboBox::activated, this, &TfrmSQL::cmbDBNameSelect);
     connect(L_Worker, &TSqlWorker::RunningChanged, this, &TfrmSQL::UpdateCommands);
+    tmrRunning = new QTimer(this);
+    tmrRunning->setInterval(kRunningTimeInterval);
+    connect(tmrRunning, &QTimer::timeout, this, &TfrmSQL::ShowRunningTime);
     connect(txtSQL, &QsciScintilla::textChanged, this, &TfrmSQL::UpdateCommands);
 }
 
@@ -473,6 +480,15 @@ QAction* TfrmSQL::CommandOfKey(const QKeyEvent& key) const
     for (QAction* action : { actExec, actStop }) {
         if (action->shortcut() == pressed)
             return action;
+    }
+    // While a statement runs, Esc and the stop button's letter stop it, also where the main menu has that letter.
+    if (actStop->isEnabled()) {
+        const Qt::KeyboardModifiers held
+            = key.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
+        const QKeySequence letter = QKeySequence::mnemonic(actStop->text());
+        if ((key.key() == Qt::Key_Escape && held == Qt::NoModifier)
+            || (held == Qt::AltModifier && !letter.isEmpty() && letter[0].key() == key.key()))
+            return actStop;
     }
     return nullptr;
 }
@@ -623,9 +639,15 @@ bool TfrmSQL::FormCloseQuery()
     }
     if (HasUnsavedText() && AskAboutChanges(fsqlmsg::CloseUnsaved, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return false;
-    // closing asks about the connection's pending work, as logging off does
+    for (const QPointer<TfraData>& frame : std::as_const(fraDatas)) {
+        if (frame && !frame->AskUnpostedEdit())
+            return false;
+    }
+    // closing asks about the connection's pending work, as logging off does; at the program's end the connection
+    // window asks it once every window has agreed
     TfrmObject* connection = Connection();
-    if (connection && !connection->AskOpenTransaction())
+    const bool programEnds = MainWindow() && MainWindow()->ProgramClosing();
+    if (connection && !programEnds && !connection->AskOpenTransaction())
         return false;
     fraData->dataSet().cancelFetch();
     if (MainWindow())
@@ -764,6 +786,10 @@ void TfrmSQL::actExecExecute()
         keepAlive->stop();
     const bool explain = btnExplan->isChecked();
     const QList<TSqlStatement> statements = explain ? QList<TSqlStatement>() : StatementsToRun(run.RunLines);
+    // a script says which of its statements runs; a single statement shows how long it has been running
+    L_RunClock.start();
+    if (statements.size() <= 1)
+        tmrRunning->start();
     if (explain) {
         ExplainFirstStatement(run);
     } else {
@@ -787,6 +813,7 @@ void TfrmSQL::actExecExecute()
         if (statements.size() > 1 && run.Current >= statements.size() && !L_Worker->Stopped())
             ShowElapsed(run.ElapsedMs);
     }
+    tmrRunning->stop();
     txtSQL->setReadOnly(false);
     if (keepAliveActive && keepAlive)
         keepAlive->start();
@@ -1049,6 +1076,12 @@ void TfrmSQL::ShowElapsed(qint64 ms)
         MainWindow()->SetStatusText(fsqlmsg::Elapsed + ElapsedText(ms));
 }
 
+void TfrmSQL::ShowRunningTime()
+{
+    if (Running() && MainWindow())
+        MainWindow()->SetStatusText(fsqlmsg::Elapsed + ElapsedText(L_RunClock.elapsed()) + fsqlmsg::StopKeyHint);
+}
+
 void TfrmSQL::ShowOutput(const QStringList& lines)
 {
     if (lines.isEmpty())
@@ -1079,12 +1112,49 @@ void TfrmSQL::ReportError(TRunState& run, const TSqlStatement& statement, const 
     TCheckBoxList boxes;
     if (following)
         boxes.append({ fsqlmsg::ContinueRun, &run.ContinueAfterError });
-    // A run cuts the text only at "/" lines: an invalid character error of a text holding several statements
-    // tells how to separate them.
-    const bool unseparated
-        = message.contains(QLatin1String("ORA-00911")) && HoldsSeveralStatements(statement.Lines.join(u'\n'));
-    ShowMessageDialog(unseparated ? message + QStringLiteral("\r\n\r\n") + fsqlmsg::SeparateStatements : message,
-        MB_OK | MB_ICONWARNING, boxes);
+    // A run cuts the text only at "/" lines; a unit kept with compilation errors lists them.
+    QString hint = SeparationHint(statement.Lines.join(u'\n'), message);
+    if (message.contains(QLatin1String("ORA-24344")))
+        hint = ListCompileErrors(run, statement);
+    ShowMessageDialog(
+        hint.isEmpty() ? message : message + QStringLiteral("\r\n\r\n") + hint, MB_OK | MB_ICONWARNING, boxes);
+}
+
+QString TfrmSQL::ListCompileErrors(const TRunState& run, const TSqlStatement& statement)
+{
+    TfrmObject* connection = Connection();
+    if (!connection)
+        return QString();
+    QStringList listed;
+    std::optional<std::pair<int, int>> first; // row and column of the first error
+    const int statementRow = run.LineOffset + statement.FirstLine;
+    for (const TCreatedUnit& unit : CreatedUnits(statement.Lines, LogonSchemaName(UserName()))) {
+        platform::db::Query errors(&connection->dbsMain);
+        errors.setSql(fsqlsql::UnitErrors);
+        errors.paramByName(QStringLiteral("OWNER")).setAsString(unit.Schema);
+        errors.paramByName(QStringLiteral("NAME")).setAsString(unit.Name);
+        errors.paramByName(QStringLiteral("TYPE")).setAsString(unit.Type);
+        try {
+            for (errors.open(); !errors.eof(); errors.next()) {
+                const QString text = errors.field(2).asString();
+                if (!IsListedError(text))
+                    continue;
+                // the unit's lines counted from the editor's first line, as the source editor counts them
+                const int row = statementRow + unit.FirstRow + int(errors.field(0).asInteger()) - 1;
+                const int column = std::max(int(errors.field(1).asInteger()) - 1, 0);
+                listed.append(ErrorItemText(row + 1, column + 1, text));
+                if (!first)
+                    first = std::pair(row, column);
+            }
+        } catch (const DatabaseError&) {
+            // the error list is a help only: the statement's own error is reported in any case
+        }
+    }
+    if (first) {
+        txtSQL->setFocus();
+        txtSQL->setCursorPosition(first->first, first->second);
+    }
+    return listed.join(QStringLiteral("\r\n"));
 }
 
 bool TfrmSQL::SetBindParams(platform::db::ParamList& Params)

@@ -3,11 +3,14 @@
 #include "shell/forms/klforms.h"
 #include "sqleditor/klparser.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
 
 #include <optional>
+
+class QTimer;
 
 class QAction;
 class QComboBox;
@@ -211,8 +214,13 @@ private:
     void WriteBackParams(const platform::db::ParamList& Params);
     void OpenSelect(TfraData& frame);
     void ShowElapsed(qint64 ms);
+    // While a single statement runs: its running time and how to stop it, in the main window's status bar.
+    void ShowRunningTime();
     void ShowOutput(const QStringList& lines);
     void ReportError(TRunState& run, const TSqlStatement& statement, const QString& message, bool following);
+    // The compilation errors of the units a statement created, as the source editor lists them, with editor rows;
+    // the caret goes to the first.
+    QString ListCompileErrors(const TRunState& run, const TSqlStatement& statement);
     void LoadEntry(const QString& fileName);
     void UpdateCommands();
     // The editor's text counts as kept once it has been opened, run or saved; text typed since then is the
@@ -221,6 +229,8 @@ private:
     bool HasUnsavedText() const;
 
     TSqlWorker* L_Worker = nullptr;
+    QTimer* tmrRunning = nullptr;
+    QElapsedTimer L_RunClock;
     int L_nResultTabHeight = 0;
     QWidget* tabOutput = nullptr;
     bool L_bCloseAfterRun = false;

@@ -87,6 +87,13 @@ QList<TSqlStatement> StatementsToRun(const QStringList& runLines)
     return statements;
 }
 
+QString SeparationHint(const QString& text, const QString& error)
+{
+    if (!error.contains(QLatin1String("ORA-00911")) || !HoldsSeveralStatements(text))
+        return QString();
+    return QStringLiteral("複数の文を実行するときは、文と文の間を「/」だけの行で区切って下さい。");
+}
+
 bool HoldsSeveralStatements(const QString& text)
 {
     using sqllexer::TokenKind;

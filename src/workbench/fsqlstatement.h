@@ -41,6 +41,10 @@ bool TakesBindValues(const QString& text);
 // other without the "/" lines a run cuts them at.
 bool HoldsSeveralStatements(const QString& text);
 
+// How to separate statements, for an invalid character error (ORA-00911) of a text holding several statements
+// that were not cut at "/" lines; empty for any other error or text.
+QString SeparationHint(const QString& text, const QString& error);
+
 // The trimmed text without one final ";".
 QString WithoutFinalSemicolon(const QString& text);
 

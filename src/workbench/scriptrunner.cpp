@@ -43,6 +43,9 @@ QStringList TScriptRunner::FailureLines(const QStringList& block, const QString&
         lines.append(scriptrunnermsg::SelectRefused);
     else
         lines.append(error.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))));
+    // a file cut only at "/" lines: statements ended by ";" alone reach the database as one
+    if (const QString hint = SeparationHint(block.join(u'\n'), error); !hint.isEmpty())
+        lines.append(hint);
     return lines;
 }
 

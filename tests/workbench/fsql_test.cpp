@@ -14,6 +14,7 @@
 #include "workbench/fsql.h"
 #include "workbench/rexplan.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -28,6 +29,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -145,6 +147,25 @@ TEST_F(SqlWindowTest, AFailingStatementIsLocatedAndRunOnce)
     EXPECT_FALSE(sent.texts().contains("SELECT 2 FROM DUAL"));
 }
 
+// A unit created with compilation errors lists them with the error, numbered by the editor's lines as the source
+// editor numbers them, and the caret goes to the first.
+TEST_F(SqlWindowTest, ACompileErrorListsTheUnitsErrors)
+{
+    testsupport::DialogScript dialogs;
+    dialogs.message("ORA-24344", IDOK);
+    run("SELECT 1 FROM DUAL\n/\ncreate or replace procedure bad_proc as\nbegin\n  x := 1;\nend;");
+    ASSERT_TRUE(dialogs.done());
+    const QStringList lines = dialogs.asked().first().text.split("\r\n");
+    const auto listed = std::find_if(lines.begin(), lines.end(),
+        [](const QString& line) { return line.startsWith("5,3:") && line.contains("PLS-00201"); });
+    EXPECT_NE(listed, lines.end()) << qPrintable(lines.join(" | "));
+    int row = -1;
+    int column = -1;
+    window->txtSQL->getCursorPosition(&row, &column);
+    EXPECT_EQ(row, 4);
+    EXPECT_EQ(column, 2);
+}
+
 TEST_F(SqlWindowTest, BlocksShowWhatTheyWroteWithDbmsOutput)
 {
     testsupport::DialogScript dialogs;
@@ -194,6 +215,73 @@ TEST_F(SqlWindowTest, StopEndsTheRunningStatementWithoutAnErrorBox)
     EXPECT_EQ(status(), "SQLの実行を中断しました。0 文を実行しました。1 行目の文から後は実行されていません。");
     EXPECT_TRUE(dialogs.asked().isEmpty());
     EXPECT_TRUE(window->actExec->isEnabled());
+}
+
+// While a statement runs the status bar shows its running time and the Esc hint, and Esc or Alt with the stop
+// button's letter stop it as the button does; the letter is the window's, not the main menu's (ツール(T)).
+TEST_F(SqlWindowTest, EscAndTheStopButtonsLetterStopARunningStatement)
+{
+    QTest::qWait(500);
+    struct Case
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case& stop : { Case { Qt::Key_Escape, Qt::NoModifier }, Case { Qt::Key_T, Qt::AltModifier } }) {
+        testsupport::DialogScript dialogs;
+        window->txtSQL->SetText("BEGIN LOOP NULL; END LOOP; END;");
+        ASSERT_TRUE(testsupport::focusWidget(*window->txtSQL));
+        QString whileRunning;
+        bool menuOpened = false;
+        QTimer watch;
+        watch.setInterval(50);
+        QObject::connect(&watch, &QTimer::timeout, window, [&] {
+            if (!window->Running() || !status().endsWith(" [ESC]キーを押すと処理を中断"))
+                return;
+            watch.stop();
+            whileRunning = status();
+            testsupport::pressKey(stop.key, stop.modifiers);
+            menuOpened = QApplication::activePopupWidget() != nullptr;
+        });
+        watch.start();
+        testsupport::pressKey(Qt::Key_F5);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Running() && !whileRunning.isEmpty(), testsupport::kWindowWaitMs);
+        EXPECT_TRUE(whileRunning.startsWith("処理時間(HH:MM:SS.Ms)：00:00:")) << qPrintable(whileRunning);
+        EXPECT_FALSE(menuOpened);
+        EXPECT_EQ(status(), "SQLの実行を中断しました。0 文を実行しました。1 行目の文から後は実行されていません。");
+        EXPECT_TRUE(dialogs.asked().isEmpty());
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+}
+
+// The program's end asks every question before it acts on any answer: キャンセル to the last question leaves the
+// SQL window's uncommitted change as it was, and the answer given before it is not acted on.
+TEST_F(SqlWindowTest, CancellingTheExitLeavesUncommittedWorkAsItWas)
+{
+    {
+        testsupport::DialogScript dialogs;
+        dialogs.message("SQLを実行しました。", IDOK);
+        run("UPDATE EMP SET SAL = 9999 WHERE EMPNO = 7839");
+    }
+    QPointer<CountingForm> changed = TklForm::Create<CountingForm>(form);
+    changed->SetModified(true);
+    {
+        testsupport::DialogScript dialogs;
+        dialogs.message("情報が変更されています", IDNO).message("未コミットのトランザクションがあります。", IDCANCEL);
+        EXPECT_FALSE(frmMain->close());
+        EXPECT_TRUE(dialogs.done());
+    }
+    flushDeletes();
+    ASSERT_FALSE(changed.isNull());
+    EXPECT_TRUE(form->dbsMain.inTransaction());
+    EXPECT_EQ(value(form->dbsMain, "SELECT SAL FROM EMP WHERE EMPNO = 7839"), "9999");
+
+    // asked again, the answers are acted on once every window has agreed
+    testsupport::DialogScript dialogs;
+    dialogs.message("情報が変更されています", IDNO).message("未コミットのトランザクションがあります。", IDNO);
+    EXPECT_TRUE(frmMain->close());
+    EXPECT_TRUE(dialogs.done());
 }
 
 TEST_F(SqlWindowTest, ExitWhileAStatementRunsStopsItAndEndsTheProgramInOneGo)
