@@ -13,9 +13,9 @@
 #include "workbench/fsql.h"
 #include "workbench/scriptrunner.h"
 
+#include "controls/klfilelist.h"
 #include <QComboBox>
 #include <QDragEnterEvent>
-#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -43,6 +43,9 @@ const QString Delete = QStringLiteral("削除");
 const QString Select = QStringLiteral("≪");
 const QString SelectHint = QStringLiteral("選択|選択中のスクリプトを実行予定リストに追加します。");
 const QString FolderLabel = QStringLiteral("ファイルの場所");
+const QString HowToRun
+    = QStringLiteral("ファイルをダブルクリックするか選択して「≪」を押すと、左の実行予定リストに追加されます。"
+                     "ファイルの中の文は「/」だけの行で区切って下さい。");
 const QString WindowMenu = QStringLiteral("スクリプト実行(&O)");
 const QString Confirm = QStringLiteral("スクリプトを実行しますか？");
 const QString DeleteClean = QStringLiteral("正常終了したスクリプトをリストから削除する");
@@ -142,7 +145,7 @@ void TfrmExecScript::setupUi()
     selectButton->setDefaultAction(actSelect);
     folderRow->addWidget(selectButton);
     fileLayout->addLayout(folderRow);
-    L_FileModel = new QFileSystemModel(this);
+    L_FileModel = new TklFileListModel(this);
     L_FileModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDot);
     lstFile = new QTreeView(pnlFile);
     lstFile->setObjectName(QStringLiteral("lstFile"));
@@ -160,6 +163,10 @@ void TfrmExecScript::setupUi()
     });
     connect(lstFile->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmExecScript::UpdateCommands);
     fileLayout->addWidget(lstFile, 1);
+    auto* howToRun = new QLabel(fexecscrmsg::HowToRun, pnlFile);
+    howToRun->setObjectName(QStringLiteral("lblHowToRun"));
+    howToRun->setWordWrap(true);
+    fileLayout->addWidget(howToRun);
 
     txtLog = new TklMemo(splLog);
     txtLog->setObjectName(QStringLiteral("txtLog"));
