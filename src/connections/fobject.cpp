@@ -464,9 +464,10 @@ void TfrmObject::FormActivate()
 
 bool TfrmObject::FormCloseQuery()
 {
-    // when the program ends, the main window has asked every window once already
+    // when the program ends, the main window has asked every window once already: the kept answer about the
+    // open transaction is acted on now
     if (!MainWindow() || MainWindow()->ChildrenAgreedToClose())
-        return true;
+        return AskOpenTransaction();
     // a question runs the events of its dialog, in which a window may go
     const QList<QPointer<TklForm>> owned = OwnedWindows();
     for (auto i = owned.size() - 1; i >= 0; --i) {
@@ -496,13 +497,29 @@ void TfrmObject::CloseOwnedWindows()
     }
 }
 
-bool TfrmObject::AskOpenTransaction()
+std::optional<int> TfrmObject::AskTransactionEnd()
 {
-    if (!dbsMain.inTransaction())
-        return true;
     const QString connection = dbsMain.params().userName() + QStringLiteral(" @ ") + dbsMain.params().database();
     const int answer = ShowMessageBox(fobjectmsg::OpenTransaction.arg(connection), MB_YESNOCANCEL | MB_ICONWARNING);
     if (answer != IDYES && answer != IDNO)
+        return std::nullopt;
+    return answer;
+}
+
+bool TfrmObject::CloseQuery()
+{
+    if (dbsMain.inTransaction() && !L_nEndAnswer)
+        L_nEndAnswer = AskTransactionEnd();
+    return L_nEndAnswer.has_value() || !dbsMain.inTransaction();
+}
+
+bool TfrmObject::AskOpenTransaction()
+{
+    const std::optional<int> kept = std::exchange(L_nEndAnswer, std::nullopt);
+    if (!dbsMain.inTransaction())
+        return true;
+    const std::optional<int> answer = kept ? kept : AskTransactionEnd();
+    if (!answer)
         return false;
     try {
         if (answer == IDYES)

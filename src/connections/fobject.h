@@ -172,10 +172,14 @@ public:
     // Life cycle.
     void FormActivate();
     bool FormCloseQuery();
-    // The program's end asks this before any window closes: the open transaction's question.
-    bool CloseQuery() override { return AskOpenTransaction(); }
-    // With work not yet committed on dbsMain, asks whether to commit it or roll it back; false when the user
-    // cancels (or the commit or rollback fails, which is shown), so the window stays open.
+    // The program's end asks this once every other window has agreed to close: the open transaction's question,
+    // whose answer is kept and acted on only when the window closes, so that a later キャンセル leaves the work as
+    // it was.
+    bool CloseQuery() override;
+    void CloseCancelled() override { L_nEndAnswer.reset(); }
+    // With work not yet committed on dbsMain, asks whether to commit it or roll it back (or takes the answer the
+    // program's end kept); false when the user cancels (or the commit or rollback fails, which is shown), so the
+    // window stays open.
     bool AskOpenTransaction();
     void FormClose();
     // After an automatic reconnect of dbsMain.
@@ -207,6 +211,8 @@ protected:
 private:
     explicit TfrmObject(QWidget* AOwner);
     void setupUi();
+    // IDYES (commit) or IDNO (roll back), asked about the open transaction; empty when cancelled.
+    std::optional<int> AskTransactionEnd();
     void Connect(const QString& SID, const QString& UserID, const QString& Password, int Mode,
         const QString& i_sCharSet, int p_nAcsPoint);
     void ReadInstance();
@@ -229,6 +235,9 @@ private:
     struct TSourceSave;
     void SaveSource(const TSourceSave& save, const QString& Schema, const QString& ObjectName, int ObjectType);
     void FillList(QStringList& ListData, const QString& SQLText, const QStringList& ParamData = {});
+
+    // the program's end: the answer about the open transaction, kept until the window closes
+    std::optional<int> L_nEndAnswer;
     platform::db::Query& OpenSQLDeferringLobs(const QString& SQLText, bool p_blnBlobs);
     void PrepareExec(const QString& SQLText, bool withParams, const QStringList& ParamData);
 

@@ -6,6 +6,9 @@ class TklCloseQuery
 {
 public:
     virtual bool CloseQuery() = 0;
+    // The close the window agreed to was called off by a later window's answer: what the window kept of its
+    // answers for the close is dropped, as nothing was acted on.
+    virtual void CloseCancelled() { }
 
 protected:
     ~TklCloseQuery() = default;

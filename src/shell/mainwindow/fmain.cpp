@@ -540,6 +540,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     const bool childrenMayClose = ChildrenMayClose();
     L_bClosing = false;
     if (!childrenMayClose) {
+        CallOffClose();
         event->ignore();
         return;
     }
@@ -547,6 +548,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     L_bChildrenAgreed = true;
     if (!FormCloseQuery()) {
         L_bChildrenAgreed = false;
+        CallOffClose();
         event->ignore();
         return;
     }
@@ -570,6 +572,14 @@ bool TfrmMain::ChildrenMayClose() const
         }
     }
     return true;
+}
+
+void TfrmMain::CallOffClose()
+{
+    for (QMdiSubWindow* window : mdiArea->subWindowList()) {
+        if (auto* child = dynamic_cast<TklCloseQuery*>(window->widget()))
+            child->CloseCancelled();
+    }
 }
 
 bool TfrmMain::FormCloseQuery()

@@ -255,6 +255,8 @@ private:
     void ShowNotices(const QStringList& notices);
     void UpdateConnectionActions();
     bool ChildrenMayClose() const;
+    // Tells every window that the program's end it agreed to was called off.
+    void CallOffClose();
     bool FormCloseQuery();
     void FormClose();
     // Saves the layout and the settings; what could not be saved is shown to the user.
