@@ -697,8 +697,9 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event)
         end(false);
         return;
     }
-    // select all marks the records once the whole text is selected, as it is on entering a cell
-    if (event->matches(QKeySequence::SelectAll) && selectedText().size() == text().size()) {
+    // select all marks the records once the whole text is selected, as it is on entering a cell; in a value being
+    // edited it stays with the text
+    if (event->matches(QKeySequence::SelectAll) && selectedText().size() == text().size() && !isModified()) {
         m_grid.selectAll();
         return;
     }
@@ -1074,6 +1075,25 @@ void TklDBGrid::storeEditText()
         m_editor->setUserModified(true);
         throw;
     }
+}
+
+bool TklDBGrid::HasUnpostedEdit()
+{
+    if (!linkActive())
+        return false;
+    storeEditText();
+    const DataSetState state = dataSet()->state();
+    return (state == DataSetState::Edit || state == DataSetState::Insert) && dataSet()->modified();
+}
+
+bool TklDBGrid::PostEdit()
+{
+    bool posted = false;
+    runWithAutoCommit([&] {
+        dataSet()->post();
+        posted = true;
+    });
+    return posted;
 }
 
 void TklDBGrid::runWithAutoCommit(const std::function<void()>& action)

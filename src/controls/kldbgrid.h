@@ -216,6 +216,11 @@ public:
     // Whether the current cell can be changed; asking starts the record's edit.
     bool canEditModify();
     void storeEditText();
+    // Whether the current record holds a change not yet posted, the text typed into the cell editor included
+    // (stored into the record first; a value the field refuses throws).
+    bool HasUnpostedEdit();
+    // Posts the current record's change as leaving the record does; false once its error has been shown.
+    bool PostEdit();
     void handleGridKey(QKeyEvent* event);
 
     bool isTransposed() const { return m_transposed; }

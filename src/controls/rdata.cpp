@@ -45,6 +45,8 @@ namespace {
 const QString kNotWritable = QStringLiteral("この結果セットには書き込み出来ません。");
 const QString kNoAggregate = QStringLiteral("集計情報を求めることができません。");
 const QString kNoRecords = QStringLiteral("レコードがありません");
+const QString kUnpostedEdit = QStringLiteral("編集中のデータは保存されていません。\r\n保存しますか？\r\n"
+                                             "［はい］保存　［いいえ］破棄　［キャンセル］閉じない");
 const QString kAskCopy = QStringLiteral("結果をクリップボードにコピーしますか？");
 const QString kCopyTitles = QStringLiteral("見出しを出力する");
 const QString kCopyComma = QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)");
@@ -343,6 +345,27 @@ QString TfraData::RowLimitedText(const QString& text, const QString& count)
     while (inner.endsWith(u';'))
         inner = inner.chopped(1).trimmed();
     return QStringLiteral("SELECT * FROM (") + inner + QStringLiteral(") WHERE ROWNUM <= ") + QString::number(n);
+}
+
+bool TfraData::AskUnpostedEdit()
+{
+    TklDBGrid& grid = visibleGrid();
+    try {
+        if (!grid.HasUnpostedEdit())
+            return true;
+    } catch (const std::exception& e) {
+        ShowException(e);
+        return false;
+    }
+    switch (ShowMessageBox(kUnpostedEdit, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+        return grid.PostEdit();
+    case IDNO:
+        m_data.cancel();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TfraData::CloseResult()

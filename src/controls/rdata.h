@@ -49,6 +49,9 @@ public:
     void Open();
     // The owner window is closing: the result is closed and the grids let go of it until the next Prepare.
     void CloseResult();
+    // Before the owner window closes: a change typed into the grid and not yet posted is saved or dropped as the
+    // user answers; false when the user keeps the window (or the save failed, which is shown).
+    bool AskUnpostedEdit();
     // After an open of the statement with the ROWID Prepare added failed (a view may have none): the statement
     // goes back to the owner's text, to be opened again read-only; false when no ROWID was added.
     bool DropAddedRowId();

@@ -11,6 +11,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QClipboard>
+#include <QPointer>
 
 namespace {
 
@@ -103,6 +104,44 @@ TEST_F(DataGridInputTest, TheEditMenuCopiesAndDeletesTheSelectedRecords)
     testsupport::pressKey(Qt::Key_E, Qt::AltModifier);
     testsupport::pressKey(Qt::Key_D);
     EXPECT_EQ(grid.dataSet()->recordCount(), 0);
+}
+
+// In a value being edited, select all selects the value's text, not the records; a typed value not yet posted is
+// asked about when the window closes: キャンセル keeps the window and the typed text, はい stores it.
+TEST_F(DataGridInputTest, ATypedValueIsSelectedByCtrlAAndAskedAboutAtClose)
+{
+    TklDBGrid* editing = editingGrid();
+    ASSERT_NE(editing, nullptr);
+    TklDBGrid& grid = *editing;
+    ASSERT_TRUE(testsupport::focusWidget(grid));
+    grid.setCurrentIndex(cell(grid, 1, "TXT"));
+    testsupport::pressKey(Qt::Key_F2);
+    TDBGridInplaceEdit* cellEditor = grid.InplaceEditor();
+    ASSERT_NE(cellEditor, nullptr);
+    // F2 again: the caret goes to the end of the value, which the typing then extends
+    testsupport::pressKey(Qt::Key_F2);
+    testsupport::typeText("X");
+    testsupport::pressKey(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(grid.SelectedRecords().Count(), 0);
+    EXPECT_EQ(cellEditor->selectedText(), "secondX");
+
+    QPointer<TfrmTable> window = editor;
+    {
+        testsupport::DialogScript dialogs;
+        dialogs.message("編集中のデータは保存されていません。", IDCANCEL);
+        window->FormFrame()->close();
+        EXPECT_TRUE(dialogs.done());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(value(window->Connection().dbsMain, "SELECT TXT FROM NOTES WHERE ID = 2"), "second");
+
+    testsupport::DialogScript dialogs;
+    dialogs.message("編集中のデータは保存されていません。", IDYES);
+    TfrmObject& connection = window->Connection();
+    window->FormFrame()->close();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(value(connection.dbsMain, "SELECT TXT FROM NOTES WHERE ID = 2"), "secondX");
 }
 
 // A double click on a text cell opens the text editor, on a LOB cell the LOB editor, whether the cell's editor

@@ -174,8 +174,9 @@ QAbstractItemView* DataGridOfWholeCellText(QWidget* control)
     if (!grid)
         return nullptr;
     const auto* editor = static_cast<QLineEdit*>(control);
+    // a value being edited keeps select all for its text
     const bool whole = editor->text().isEmpty() || editor->selectedText().size() == editor->text().size();
-    return whole ? grid : nullptr;
+    return whole && !editor->isModified() ? grid : nullptr;
 }
 
 void StandardEdit(QKeySequence::StandardKey step)

@@ -313,8 +313,11 @@ void TObjectEditor::AddDataPage(TDataOwnerKind kind)
 
 bool TObjectEditor::FormCloseQuery()
 {
-    if (fraData)
-        fraData->CloseResult();
+    if (!fraData)
+        return true;
+    if (!fraData->AskUnpostedEdit())
+        return false;
+    fraData->CloseResult();
     return true;
 }
 
