@@ -22,6 +22,10 @@ const QString Exit = QStringLiteral("終了(&X)");
 const QString ExitHint = QStringLiteral("画面を閉じます。|画面を閉じます。");
 const QString Database = QStringLiteral("　データベース");
 const QString NoPrivilege = QStringLiteral("権限が不足している為、情報を表示する事が出来ません。");
+const QString NeededPrivilege
+    = QStringLiteral("この画面が読むデータ・ディクショナリ・ビュー（V$ビュー、DBA_ビュー）の参照には、"
+                     "SELECT_CATALOG_ROLE ロールまたは SELECT ANY DICTIONARY システム権限が必要です。"
+                     "DBAに付与を依頼するか、DBAロールを持つユーザーで接続して下さい。");
 } // namespace ftoolwindowmsg
 
 constexpr int kRefreshPicture = 16;
@@ -222,5 +226,6 @@ void TfrmToolWindow::SaveFormSettings()
 
 void TfrmToolWindow::ShowPrivilegeWarning()
 {
-    ShowMessageBox(ftoolwindowmsg::NoPrivilege, MB_OK | MB_ICONWARNING);
+    ShowMessageBox(ftoolwindowmsg::NoPrivilege + QStringLiteral("\r\n\r\n") + ftoolwindowmsg::NeededPrivilege,
+        MB_OK | MB_ICONWARNING);
 }

@@ -99,6 +99,10 @@ TklComboBox* dropDownList(const QStringList& items, QWidget* parent)
     return combo;
 }
 
+// ORA-12154: the net service name typed is unknown; the next logon dialog starts in the database box.
+constexpr int kUnresolvedService = 12154;
+bool g_retryInDatabase = false;
+
 // Opens the logon: on success the history is stored with the last values and the result is true; a silent abort gives
 // false; any other error is shown after the dialog is gone, and the result is retry's.
 bool CompleteLogon(
@@ -113,6 +117,8 @@ bool CompleteLogon(
     } catch (const std::exception& error) {
         dialog.reset();
         ShowException(error);
+        const auto* database = dynamic_cast<const platform::db::DatabaseError*>(&error);
+        g_retryInDatabase = database && database->code() == kUnresolvedService;
         return retry();
     }
     dialog->SaveHistory(true);
@@ -580,6 +586,11 @@ void TfrmLogon::UseSavedPassword(const QString& keyName)
 
 void TfrmLogon::PlaceFirstFocus()
 {
+    if (std::exchange(g_retryInDatabase, false)) {
+        cmbDatabase->setFocus();
+        cmbDatabase->lineEdit()->selectAll();
+        return;
+    }
     // with the user given, typing goes into the password, not into the list's incremental search; with no saved
     // logon to choose, it goes into the user name
     if (!txtUserID->text().isEmpty() && txtPassword->isEnabled())

@@ -34,6 +34,15 @@ QString unresolvedConnectIdentifierText()
     return QStringLiteral("TNS:could not resolve the connect identifier specified");
 }
 
+// Without an Oracle client only the embedded databases answer: the error names them.
+QString onlyEmbeddedText(const QStringList& embedded)
+{
+    return QStringLiteral(
+        "\r\n\r\nOracleクライアントが見つからないため、接続できるのは組込みデータベース（%1）だけです。"
+        "\r\nOracleサーバーに接続するには、Oracleクライアントをインストールして下さい。")
+        .arg(embedded.join(QStringLiteral("、")));
+}
+
 QString unbalancedTnsNamesText()
 {
     return QStringLiteral("内部エラー($156)");
@@ -384,7 +393,9 @@ bool CheckOracleClientFor(const QString& serviceName)
     if (g_clientProblem.isEmpty())
         return true;
     if (!NamesAConnectTarget(serviceName))
-        throw platform::db::DatabaseError(kUnresolvedConnectIdentifier, unresolvedConnectIdentifierText());
+        throw platform::db::DatabaseError(kUnresolvedConnectIdentifier,
+            unresolvedConnectIdentifierText()
+                + onlyEmbeddedText(platform::db::embedded::ServiceDirectory::serviceNames()));
     ShowMessageBox(clientVersionUnreadableText(), MB_ICONERROR);
     return false;
 }

@@ -47,6 +47,10 @@ const QString PlanTableUnusable = QStringLiteral("を使用できません。\r\
                                                  "既存の PLAN_TABLE 名をオプション画面で設定してください。");
 const QString NoStatSession = QStringLiteral("統計用セッションの接続に失敗しました。");
 const QString NoPrivilege = QStringLiteral("権限が不足している為、情報を表示する事が出来ません。");
+const QString StatisticsNeed = QStringLiteral(
+    "実行計画は表示しましたが、統計情報は表示できません。\r\n統計情報の表示には V$SESSTAT と V$STATNAME "
+    "の参照権限（SELECT_CATALOG_ROLE ロールまたは SELECT ANY DICTIONARY システム権限）が必要です。"
+    "統計情報ボタンはオフにしました。");
 const QString Written = QStringLiteral("ファイルに出力しました。");
 const QString OptimizerMode = QStringLiteral("OPTIMIZER_MODE = ");
 } // namespace rexplanmsg
@@ -358,7 +362,8 @@ void TfraExplan::ShowStat()
         btnStatClick();
         savepoint.End();
         BeforeMessage();
-        ShowMessageBox(rexplanmsg::NoPrivilege, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(
+            rexplanmsg::NoPrivilege + QStringLiteral("\r\n\r\n") + rexplanmsg::StatisticsNeed, MB_OK | MB_ICONWARNING);
         return;
     }
 

@@ -20,9 +20,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -352,6 +354,14 @@ void TfrmSession::Reload(QObject* Sender)
             }
         } catch (const platform::db::DatabaseError&) {
             ShowPrivilegeWarning();
+            // a list that could not be read at all leaves nothing to show: the window goes with the warning
+            if (lstSession->topLevelItemCount() == 0) {
+                QTimer::singleShot(0, this, [window = QPointer<TfrmSession>(this)] {
+                    if (window && window->FormFrame())
+                        window->FormFrame()->close();
+                });
+                return;
+            }
         }
         lstSession->CustomSort();
         if (!selected.isEmpty()) {
