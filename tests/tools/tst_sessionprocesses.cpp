@@ -27,13 +27,18 @@ protected:
     }
 
     // A sqlplus logged on as SCOTT, its output read as the test asks for it.
-    std::unique_ptr<QProcess> startScott() { return startSqlPlus("scott@KLDEMO", "tiger"); }
+    std::unique_ptr<QProcess> startScott(const QProcessEnvironment& extra = {})
+    {
+        return startSqlPlus("scott@KLDEMO", "tiger", extra);
+    }
 
-    std::unique_ptr<QProcess> startSqlPlus(const QString& logon, const QByteArray& password)
+    std::unique_ptr<QProcess> startSqlPlus(
+        const QString& logon, const QByteArray& password, const QProcessEnvironment& extra = {})
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_DATA_HOME", m_data);
+        environment.insert(extra);
         process->setProcessEnvironment(environment);
         process->start(QStringLiteral(KL_TOOLS_PROGRAM_DIR "/sqlplus"), { "-S", logon });
         process->waitForStarted();
@@ -662,4 +667,33 @@ TEST_F(SessionProcessTest, TheAlertLogTellsTheInstanceStartOnceAndItsEndWhenTheL
     EXPECT_EQ(alert.count("Shutting down ORACLE instance (normal)"), 1) << alert.toStdString();
     EXPECT_TRUE(alert.trimmed().endsWith(QStringLiteral("Instance shutdown complete (OS id: %1)").arg(firstId)))
         << alert.toStdString();
+}
+
+// sqlplus prints rows as it fetches them: the memory a long result takes does not grow with its rows.
+TEST_F(SessionProcessTest, ALongResultIsPrintedInBoundedMemory)
+{
+    const auto peakKilobytesAfter = [this](int rows) {
+        // the sanitizer keeps freed memory aside for a while; the program's own use is what is measured
+        QProcessEnvironment memory;
+        memory.insert("ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+        std::unique_ptr<QProcess> scott = startScott(memory);
+        const QByteArray query = "set pagesize 0\nselect rpad('x', 100, 'x') || level from dual connect by level <= "
+            + QByteArray::number(rows) + ";\n";
+        const QByteArray printed = send(*scott, query, QByteArray::number(rows) + " rows selected.");
+        EXPECT_TRUE(printed.contains(QByteArray(100, 'x') + QByteArray::number(rows) + '\n'));
+        QFile status(QStringLiteral("/proc/%1/status").arg(scott->processId()));
+        qint64 peak = -1;
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (line.startsWith("VmHWM:"))
+                    peak = line.mid(6).trimmed().split(' ').front().toLongLong();
+            }
+        }
+        finish(*scott);
+        return peak;
+    };
+    const qint64 few = peakKilobytesAfter(2000);
+    const qint64 many = peakKilobytesAfter(150000);
+    ASSERT_GT(few, 0);
+    EXPECT_LT(many - few, 20 * 1024) << few << " KB for 2,000 rows, " << many << " KB for 150,000";
 }

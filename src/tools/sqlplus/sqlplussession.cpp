@@ -531,8 +531,9 @@ void SqlPlusSession::runStatement(const QString& text)
         query.setSql(text);
         bindVariables(query);
         if (query.kind() == platform::db::StatementKind::Query) {
-            // A LOB is read no further than SET LONG shows.
+            // A LOB is read no further than SET LONG shows; rows are printed as they are fetched, none kept.
             query.setLobPrefix(m_settings.longWidth);
+            query.setUnidirectional(true);
             query.open();
             SqlPlusResultPrinter printer(m_settings, m_columns, m_report, m_dateFormats, variables());
             printer.print(query, [this](const QString& line) { print(line); });
