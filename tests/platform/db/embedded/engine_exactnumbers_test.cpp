@@ -329,8 +329,11 @@ TEST_F(EmbeddedTest, PlsqlNumbersAreExact)
         "  END LOOP;\n"
         "  INSERT INTO PLSQL_NUMBERS VALUES (7, s);\n"
         "  INSERT INTO PLSQL_NUMBERS VALUES (8, ROUND(123456789 / 7, 30) - 17636684);\n"
+        "  s := TO_NUMBER('12345678901234567890.123') + TO_NUMBER(' -0.50 ');\n"
+        "  INSERT INTO PLSQL_NUMBERS VALUES (9, s);\n"
         "END;");
     EXPECT_EQ(rows(*c, "SELECT TO_CHAR(N) FROM PLSQL_NUMBERS WHERE SEQ > 6 ORDER BY SEQ"),
-        (QList<QStringList> { { "12168.24" }, { ".142857142857142857142857142857" } }));
+        (QList<QStringList> { { "12168.24" }, { ".142857142857142857142857142857" }, { "12345678901234567889.623" } }));
+    EXPECT_EQ(oraCode([&] { exec(*c, "DECLARE n NUMBER; BEGIN n := TO_NUMBER('1.2.3'); END;"); }), 6502);
     EXPECT_EQ(oraCode([&] { exec(*c, "DECLARE p PLS_INTEGER := 2147483647; BEGIN p := p + 1; END;"); }), 1426);
 }

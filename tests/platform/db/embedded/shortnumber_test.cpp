@@ -100,3 +100,23 @@ TEST(ShortNumber, DoublesReadBackAsTheirNumbers)
     EXPECT_FALSE(scaledOf(0.1 + 0.2));
     EXPECT_FALSE(scaledOf(1e300));
 }
+
+// Texts of short numbers read without a Decimal; any other text is left to the general reading.
+TEST(ShortNumber, TextsOfShortNumbersRead)
+{
+    const struct
+    {
+        const char* text;
+        qint64 units;
+        int places;
+    } cases[] = { { " -12.50 ", -1250, 2 }, { "+.5", 5, 1 }, { "7.", 7, 0 }, { "000123", 123, 0 },
+        { "0.000000000000001", 1, 15 }, { "-0", 0, 0 }, { "123456789012345", 123456789012345, 0 } };
+    for (const auto& c : cases) {
+        const auto s = scaledOf(QStringView(QString::fromLatin1(c.text)));
+        ASSERT_TRUE(s) << c.text;
+        EXPECT_EQ(s->units, c.units) << c.text;
+        EXPECT_EQ(s->places, c.places) << c.text;
+    }
+    for (const char* other : { "", ".", "-", "1.2.3", "1e5", "1 2", "1234567890123456", "abc" })
+        EXPECT_FALSE(scaledOf(QStringView(QString::fromLatin1(other)))) << other;
+}

@@ -303,11 +303,13 @@ Value fnToNumber(Context& ctx, Value* a, int count)
         return sqlFunctionValue(ctx, QStringLiteral("TO_NUMBER"), a, count);
     if (a[0].isNull() || a[0].isNumber())
         return a[0];
-    bool ok = false;
-    const double d = a[0].toText().trimmed().toDouble(&ok);
-    if (!ok)
-        raise(ora::kPlsqlNumericOrValueError, { QStringLiteral(": character to number conversion error") });
-    return Value::real(d);
+    if (a[0].type == Value::Type::Text) {
+        if (const auto n = scaledOf(QStringView(a[0].s))) {
+            if (const auto s = shortNumber(n->units, n->places))
+                return shortValue(*s);
+        }
+    }
+    return Value::exact(a[0].toDecimal());
 }
 
 Value fnSysdate(Context&, Value*, int)

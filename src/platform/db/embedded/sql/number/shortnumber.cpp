@@ -91,6 +91,39 @@ std::optional<ScaledNumber> scaledOf(double value)
     return std::nullopt;
 }
 
+std::optional<ScaledNumber> scaledOf(QStringView text)
+{
+    text = text.trimmed();
+    qsizetype i = 0;
+    const bool negative = i < text.size() && text[i] == u'-';
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    qint64 units = 0;
+    int digits = 0;
+    int places = -1;
+    bool anyDigit = false;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'.' && places < 0) {
+            places = 0;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        anyDigit = true;
+        if (places >= 0)
+            ++places;
+        if (units == 0 && c == u'0')
+            continue;
+        if (++digits > kShortDigits)
+            return std::nullopt;
+        units = units * 10 + (c - u'0');
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    return ScaledNumber { negative ? -units : units, std::max(places, 0) };
+}
+
 std::optional<ShortNumber> shortNumber(WideUnits units, int places)
 {
     if (units == 0)

@@ -39,6 +39,9 @@ inline ScaledNumber scaledOf(qint64 value)
 {
     return { value, 0 };
 }
+// The number of a text of at most 15 significant digits without an exponent ([+-]digits[.digits], blanks around);
+// nullopt for any other text.
+std::optional<ScaledNumber> scaledOf(QStringView text);
 // units / 10^places (places below zero multiply) in the short form; nullopt when the number needs a longer one.
 std::optional<ShortNumber> shortNumber(WideUnits units, int places);
 Decimal decimalOf(const ScaledNumber& n);
