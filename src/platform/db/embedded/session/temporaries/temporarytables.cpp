@@ -141,6 +141,13 @@ void TemporaryTables::transactionEnded(bool rolledBack)
 
 void TemporaryTables::leaveToDdl()
 {
+    // SQLite drops no table while a statement of the connection is under way (an open cursor of the session): the
+    // copies then stay, which only DDL on a temporary table itself needs gone
+    for (sqlite3_stmt* statement = sqlite3_next_stmt(m_db, nullptr); statement;
+         statement = sqlite3_next_stmt(m_db, statement)) {
+        if (sqlite3_stmt_busy(statement))
+            return;
+    }
     dropViews();
     for (const QString& table : std::as_const(m_tables)) {
         if (!hasRows(table))
