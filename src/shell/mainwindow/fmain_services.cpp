@@ -190,11 +190,16 @@ void TfrmMain::ShowChildWindow(QWidget* form) const
 QWidget* TfrmMain::GetDBForm(const QString& ServerName) const
 {
     // a selector text names its own connection, a second one of the same user included
-    if (const int item = cmbDBName->findText(ServerName, Qt::MatchExactly | Qt::MatchCaseSensitive); item >= 0)
-        return qobject_cast<QWidget*>(cmbDBName->itemData(item).value<QObject*>());
+    const QWidgetList children = MDIChildren();
+    // the item's window only while it is open: an item may outlive a window that went without removing it
+    if (const int item = cmbDBName->findText(ServerName, Qt::MatchExactly | Qt::MatchCaseSensitive); item >= 0) {
+        const QObject* named = cmbDBName->itemData(item).value<QObject*>();
+        const auto open = std::find(children.begin(), children.end(), named);
+        if (open != children.end())
+            return *open;
+    }
     if (QWidget* current = CurrentForm(); current && connectionTextOf(current) == ServerName)
         return current;
-    const QWidgetList children = MDIChildren();
     for (auto i = children.size() - 1; i >= 0; --i) {
         if (connectionTextOf(children[i]) == ServerName)
             return children[i];
