@@ -281,14 +281,17 @@ TEST_F(ConnectionWindowCreation, WrongPasswordRaisesTheServersErrorAndLeavesNoth
     EXPECT_NE(frmMain->StatusPanel(2)->text(), "データベースに接続中です．．．");
 }
 
-TEST_F(ConnectionWindowCreation, SameLogonTwiceGivesTwoItemsAndActivationSelectsTheFirst)
+// The second logon of a user is told apart in the selector, and activating a window selects its own item.
+TEST_F(ConnectionWindowCreation, SameLogonTwiceGivesTwoItemsAndActivationSelectsItsOwn)
 {
     TfrmObject* first = scott();
     TfrmObject* second = scott();
-    EXPECT_EQ(selectorTexts(), QStringList({ "SCOTT @ KLDEMO", "SCOTT @ KLDEMO" }));
+    EXPECT_EQ(selectorTexts(), QStringList({ "SCOTT @ KLDEMO", "SCOTT @ KLDEMO (2)" }));
     EXPECT_EQ(frmMain->cmbDBName->currentIndex(), 1);
-    second->FormActivate();
+    first->FormActivate();
     EXPECT_EQ(frmMain->cmbDBName->currentIndex(), 0);
+    second->FormActivate();
+    EXPECT_EQ(frmMain->cmbDBName->currentIndex(), 1);
     EXPECT_NE(first, second);
 }
 
