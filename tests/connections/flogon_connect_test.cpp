@@ -340,14 +340,19 @@ TEST_F(LogonConnectTest, SysdbaFormOpensTheGivenConnectionObject)
 
 namespace {
 
+// Without an Oracle client the error names the embedded databases, and the dialog comes back in the database box.
 TEST_F(LogonConnectTest, UnknownDatabaseNameGivesTheServersErrorAndAsksAgainWithWhatWasTyped)
 {
     const NoOracleClient noClient;
     testsupport::DialogScript script;
     script.window("TfrmLogon", pressOk);
-    script.message("ORA-12154: TNS:could not resolve the connect identifier specified", IDOK);
+    script.message("ORA-12154: TNS:could not resolve the connect identifier specified\r\n\r\nOracleクライアントが見つか"
+                   "らないため、接続できるのは組込みデータベース（KLDEMO",
+        IDOK);
     script.window("TfrmLogon", [](QDialog& shown) {
         auto& dialog = static_cast<TfrmLogon&>(shown);
+        QWidget* focused = dialog.focusWidget();
+        EXPECT_TRUE(focused == dialog.cmbDatabase || focused == dialog.cmbDatabase->lineEdit());
         EXPECT_EQ(dialog.cmbDatabase->currentText(), "KLDEMP");
         EXPECT_EQ(dialog.txtUserID->text(), "SCOTT");
         EXPECT_EQ(dialog.txtPassword->text(), "tiger");

@@ -9,7 +9,9 @@
 
 #include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 class SessionWindowTest : public ConnectionWindowTest
@@ -227,4 +229,19 @@ TEST(SessionSQL, StatementsFollowTheVersionAndTheToggles)
         sessionsql::Objects(false, 190000, false, false).endsWith(" AND A.OWNER <> 'PUBLIC' AND A.OWNER <> 'SYS'"));
     EXPECT_TRUE(sessionsql::Objects(true, 100000, true, false).endsWith("WHERE SID = :SID AND OWNER <> 'SYS'"));
     EXPECT_TRUE(sessionsql::Objects(false, 70100, true, true).contains("B.OBJECT_TYPE"));
+}
+
+// A user who may not read the session views is told which privilege the window needs, and the window that could
+// list nothing goes with the warning instead of staying open empty.
+TEST_F(SessionWindowTest, WithoutThePrivilegeTheWarningNamesItAndTheWindowCloses)
+{
+    TfrmObject* connection = scott();
+    testsupport::DialogScript script;
+    script.message("SELECT_CATALOG_ROLE ロールまたは SELECT ANY DICTIONARY システム権限が必要です", IDOK);
+    QPointer<TfrmSession> window = openSessions(*connection);
+    EXPECT_TRUE(script.done());
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull() || !window->isVisible(), 10000);
+    flushDeletes();
+    for (QWidget* child : frmMain->MDIChildren())
+        EXPECT_EQ(qobject_cast<TfrmSession*>(child), nullptr);
 }
