@@ -81,9 +81,11 @@ TEST_F(DataSetTest, PostsEditsInsertsAndDeletesByRowIdWithBinds)
     EXPECT_EQ(data.state(), DataSetState::Edit);
     data.setFieldText(2, QStringLiteral("2024/02/29 10:30:00"));
     data.post();
-    ASSERT_EQ(log.entries().size(), 1);
+    // the row as stored is read back for the columns whose stored value may differ from the text typed
+    ASSERT_EQ(log.entries().size(), 2);
     EXPECT_EQ(log.entries()[0].sql, "UPDATE SCOTT.\"Mixed\" SET NAME = :P1, HIRED = :P2 WHERE ROWID = :RID");
     EXPECT_EQ(log.entries()[0].params[0].second.toString(), QStringLiteral("一"));
+    EXPECT_EQ(log.entries()[1].sql, "SELECT HIRED FROM SCOTT.\"Mixed\" WHERE ROWID = :RID");
     EXPECT_EQ(rows(*scott, "SELECT NAME, TO_CHAR(HIRED, 'YYYY-MM-DD HH24:MI') FROM \"Mixed\" WHERE ID = 1"),
         (QList<QStringList> { { QStringLiteral("一"), "2024-02-29 10:30" } }));
     EXPECT_EQ(data.displayText(0, 2), "2024/02/29 10:30:00");
@@ -98,7 +100,8 @@ TEST_F(DataSetTest, PostsEditsInsertsAndDeletesByRowIdWithBinds)
     data.post();
     EXPECT_EQ(log.texts(),
         (QStringList { "INSERT INTO SCOTT.\"Mixed\" (ID, NAME) VALUES (:P1, :P2)",
-            "SELECT ROWID FROM SCOTT.\"Mixed\" WHERE ID = :P1 AND NAME = :P2 AND ROWNUM <= 2" }));
+            "SELECT ROWID FROM SCOTT.\"Mixed\" WHERE ID = :P1 AND NAME = :P2 AND ROWNUM <= 2",
+            "SELECT ID FROM SCOTT.\"Mixed\" WHERE ROWID = :RID" }));
     EXPECT_EQ(value(*scott, "SELECT NAME FROM \"Mixed\" WHERE ID = 3"), "three");
 
     // The new record is found again by its ROWID: editing it once more updates that row.
