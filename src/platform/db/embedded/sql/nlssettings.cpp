@@ -120,6 +120,11 @@ DateLanguage dateLanguageOf(const SessionState& state, const QString& parameters
         return dateLanguageOf(state);
     static const QRegularExpression setting(
         QStringLiteral(R"(^\s*NLS_DATE_LANGUAGE\s*=\s*'?(\w+)'?\s*$)"), QRegularExpression::CaseInsensitiveOption);
+    // the calendar every date here is in, as the dictionary writes partition bounds with it
+    static const QRegularExpression gregorian(
+        QStringLiteral(R"(^\s*NLS_CALENDAR\s*=\s*'?GREGORIAN'?\s*$)"), QRegularExpression::CaseInsensitiveOption);
+    if (gregorian.match(parameters).hasMatch())
+        return dateLanguageOf(state);
     const QRegularExpressionMatch match = setting.match(parameters);
     const Language* language = match.hasMatch() ? findLanguage(match.captured(1)) : nullptr;
     if (!language)

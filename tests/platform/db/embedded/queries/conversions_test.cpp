@@ -19,6 +19,10 @@ TEST_F(ConversionTest, NlsArgumentChoosesTheDateLanguage)
             { "SELECT TO_CHAR(TO_DATE('5-3月-2024', 'DD-MON-YYYY', 'NLS_DATE_LANGUAGE = JAPANESE'), 'YYYY-MM-DD') "
               "FROM DUAL",
                 0, { "2024-03-05" } },
+            // the form the dictionary writes range partition bounds in
+            { "SELECT TO_CHAR(TO_DATE(' 2020-01-01 00:00:00', 'SYYYY-MM-DD HH24:MI:SS', 'NLS_CALENDAR=GREGORIAN'), "
+              "'YYYY-MM-DD') FROM DUAL",
+                0, { "2020-01-01" } },
             { "SELECT TO_CHAR(DATE '2024-03-05', 'DAY', 'NLS_DATE_LANGUAGE = KLINGON') FROM DUAL", 12702 },
             { "SELECT TO_CHAR(DATE '2024-03-05', 'DAY', 'NLS_SORT = BINARY') FROM DUAL", 12702 },
         });
