@@ -58,13 +58,16 @@ std::optional<HistogramRequest> HistogramRequest::parse(const QString& methodOpt
         Clause clause;
         if (word(i) == u"ALL") {
             ++i;
-            if (word(i) == u"INDEXED" || word(i) == u"HIDDEN") {
+            // FOR ALL INDEXED and FOR ALL HIDDEN may leave out COLUMNS, as scripts have long written them
+            const bool some = word(i) == u"INDEXED" || word(i) == u"HIDDEN";
+            if (some) {
                 clause.columns = word(i) == u"INDEXED" ? Clause::Columns::Indexed : Clause::Columns::Hidden;
                 ++i;
             }
-            if (word(i) != u"COLUMNS")
+            if (word(i) == u"COLUMNS")
+                ++i;
+            else if (!some)
                 return std::nullopt;
-            ++i;
             if (!readSize(clause.size))
                 return std::nullopt;
         } else if (word(i) == u"COLUMNS") {
