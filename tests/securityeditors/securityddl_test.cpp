@@ -97,7 +97,7 @@ TEST(UserDdl, CreateAndAlterWriteTheChangedClausesAndQuotas)
     user.Lock = true;
     user.Quotas = { { "KLDATA", "", "" }, { "USERS", "10M", "" } };
     EXPECT_EQ(UserCreateScript("NEWBIE", user),
-        QStringList({ "CREATE USER NEWBIE", "IDENTIFIED BY \"Pw1\"", "DEFAULT TABLESPACE USERS", "PROFILE DEFAULT",
+        QStringList({ "CREATE USER NEWBIE", "IDENTIFIED BY \"Pw1\"", "DEFAULT TABLESPACE USERS", "PROFILE \"DEFAULT\"",
             "ACCOUNT LOCK", "QUOTA 10M ON USERS", "/" }));
     user.WriteQuotas = false;
     EXPECT_FALSE(UserCreateScript("NEWBIE", user).contains("QUOTA 10M ON USERS"));

@@ -102,7 +102,7 @@ TEST_F(ContainerWindowTest, TheRootShowsItsPdbsWithTheirFilesEachOnce)
         // A second file in one tablespace of the PDB.
         auto admin = logon("SYS", "kldemo", { "AuthMode=SysDBA" });
         exec(*admin, "ALTER SESSION SET CONTAINER = PDB1");
-        exec(*admin, "ALTER TABLESPACE USERS ADD DATAFILE 'users02.dbf' SIZE 10M");
+        exec(*admin, "ALTER TABLESPACE SYSAUX ADD DATAFILE 'users02.dbf' SIZE 10M");
     }
     TfrmContainer* window = openWindow(*connection);
     ASSERT_NE(window, nullptr);
@@ -147,7 +147,7 @@ TEST_F(ContainerWindowTest, TheRootShowsItsPdbsWithTheirFilesEachOnce)
         }
         return QStringList();
     };
-    EXPECT_EQ(userFile().mid(1, 5), QStringList({ "PDB1", "USERS", "10,240.00", "ONLINE", "READ WRITE" }));
+    EXPECT_EQ(userFile().mid(1, 5), QStringList({ "PDB1", "SYSAUX", "10,240.00", "ONLINE", "READ WRITE" }));
     window->cmbSize->setCurrentText("B");
     window->ShowSelection();
     EXPECT_EQ(userFile().value(3), "10,485,760");

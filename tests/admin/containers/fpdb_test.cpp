@@ -240,7 +240,7 @@ TEST_F(PdbWindowTest, ACloneStartsFromAReadOnlyPdbWithItsFilesRenamed)
         // A file of its own beside the PDB's database file, which its first tablespaces share.
         auto inPdb = logon("SYS", "kldemo", { "AuthMode=SysDBA" });
         exec(*inPdb, "ALTER SESSION SET CONTAINER = PDB1");
-        exec(*inPdb, "ALTER TABLESPACE USERS ADD DATAFILE 'users02.dbf' SIZE 1M");
+        exec(*inPdb, "ALTER TABLESPACE SYSAUX ADD DATAFILE 'users02.dbf' SIZE 1M");
     }
     connection->ExecuteSQL("ALTER PLUGGABLE DATABASE PDB1 CLOSE");
     connection->ExecuteSQL("ALTER PLUGGABLE DATABASE PDB1 OPEN READ ONLY");
