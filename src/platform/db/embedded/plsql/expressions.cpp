@@ -639,7 +639,6 @@ TypeSpec::Kind typeFamily(const TypeSpec& type)
     return type.kind == TypeSpec::Kind::Integer ? TypeSpec::Kind::Number : type.kind;
 }
 
-// The type family of what an argument gives, as far as it shows without running it; Any when it does not.
 // The family of a value's type.
 TypeSpec::Kind valueFamily(const Value& v)
 {
@@ -659,6 +658,7 @@ TypeSpec::Kind valueFamily(const Value& v)
     }
 }
 
+// The type family of what an argument gives, as far as it shows without running it; Any when it does not.
 TypeSpec::Kind argumentFamily(const Expr& e, Context* running)
 {
     if (const TypeSpec* declared = e.declaredType())
@@ -666,21 +666,8 @@ TypeSpec::Kind argumentFamily(const Expr& e, Context* running)
     // a bind of the running block has the type of the value the client bound
     if (const auto* bind = dynamic_cast<const BindExpr*>(&e); bind && running)
         return valueFamily(*bind->locate(*running));
-    if (const auto* constant = dynamic_cast<const ConstExpr*>(&e)) {
-        switch (constant->value.type) {
-        case Value::Type::Integer:
-        case Value::Type::Real:
-            return TypeSpec::Kind::Number;
-        case Value::Type::Text:
-            return TypeSpec::Kind::Text;
-        case Value::Type::Boolean:
-            return TypeSpec::Kind::Boolean;
-        case Value::Type::Date:
-            return TypeSpec::Kind::Date;
-        default:
-            return TypeSpec::Kind::Any;
-        }
-    }
+    if (const auto* constant = dynamic_cast<const ConstExpr*>(&e))
+        return valueFamily(constant->value);
     if (const auto* binary = dynamic_cast<const BinaryExpr*>(&e)) {
         if (binary->op == BinaryExpr::Op::Concat)
             return TypeSpec::Kind::Text;
