@@ -95,20 +95,20 @@ TEST_F(MainServicesTest, DefaultMessageCountsTheObjectsOfTheCurrentConnection)
     EXPECT_EQ(statusText(), "12個中 3個のオブジェクトを選択中。");
 }
 
-TEST_F(MainServicesTest, GetDBFormPrefersTheCurrentConnectionThenTheLastMatchingChild)
+// A selector text names its own connection window; an item that outlived its window leads to an open window of the
+// same text, never to the one that went.
+TEST_F(MainServicesTest, GetDBFormFindsTheWindowOfTheSelectorItem)
 {
     EXPECT_EQ(window->GetDBForm("SCOTT @ KLDEMO"), nullptr);
     FakeConnectionWindow* first = addConnection("SCOTT", "KLDEMO");
     FakeConnectionWindow* hr = addConnection("HR", "KLDEMO");
-    FakeConnectionWindow* second = addConnection("SCOTT", "KLDEMO");
-    // the most recently shown child is the topmost one; the search goes from the bottom up
-    window->ShowChildWindow(first);
-    EXPECT_EQ(window->GetDBForm("SCOTT @ KLDEMO"), second);
-    EXPECT_EQ(window->GetDBForm("scott @ KLDEMO"), nullptr);
-
-    window->cmbDBName->setCurrentIndex(0);
     EXPECT_EQ(window->GetDBForm("SCOTT @ KLDEMO"), first);
+    EXPECT_EQ(window->GetDBForm("scott @ KLDEMO"), nullptr);
     EXPECT_EQ(window->GetDBForm("HR @ KLDEMO"), hr);
+
+    FakeConnectionWindow* second = addConnection("SCOTT", "KLDEMO");
+    delete first->parentWidget();
+    EXPECT_EQ(window->GetDBForm("SCOTT @ KLDEMO"), second);
 }
 
 TEST_F(MainServicesTest, FindWindowReturnsTheOpenWindowOfTheClassAndBringsItToTheFront)
