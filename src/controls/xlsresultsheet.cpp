@@ -1,5 +1,6 @@
 #include "controls/xlsresultsheet.h"
 
+#include "platform/db/exactnumber.h"
 #include "platform/db/timestampvalue.h"
 
 #include "platform/excel/newworkbook.h"
@@ -7,6 +8,7 @@
 #include "platform/excel/workbook.h"
 
 #include <algorithm>
+#include <optional>
 
 using platform::db::FieldType;
 using platform::excel::CellValue;
@@ -49,17 +51,8 @@ constexpr int kCellDigits = 15;
 // The significant digits of a number's text ("-0.00120E+5": 2); none for a text that is no number.
 int significantDigits(const QString& text)
 {
-    QString digits = text.section(u'E', 0, 0, QString::SectionCaseInsensitiveSeps);
-    digits.remove(u'-').remove(u'+').remove(u'.');
-    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
-        return -1;
-    qsizetype first = 0;
-    while (first < digits.size() && digits[first] == u'0')
-        ++first;
-    qsizetype last = digits.size();
-    while (last > first && digits[last - 1] == u'0')
-        --last;
-    return int(last - first);
+    const std::optional<platform::db::DecimalDigits> number = platform::db::parseDecimalDigits(text);
+    return number ? int(number->digits.size()) : -1;
 }
 
 // A timestamp a worksheet's date holds as it is: no zone of its own, no fraction finer than a millisecond.

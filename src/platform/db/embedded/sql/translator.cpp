@@ -16,6 +16,7 @@
 #include "platform/db/embedded/sql/oracletype.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"
+#include "platform/db/exactnumber.h"
 
 #include <QHash>
 #include <QMutex>
@@ -34,20 +35,8 @@ constexpr int kExactDoubleDigits = 15;
 // The significant digits of a number literal: its digits before any exponent, without leading or trailing zeros.
 int significantDigits(const QString& literal)
 {
-    QString digits;
-    for (const QChar c : literal) {
-        if (c == u'E' || c == u'e')
-            break;
-        if (c.isDigit())
-            digits.append(c);
-    }
-    qsizetype first = 0;
-    while (first < digits.size() && digits[first] == u'0')
-        ++first;
-    qsizetype last = digits.size();
-    while (last > first && digits[last - 1] == u'0')
-        --last;
-    return int(last - first);
+    const std::optional<platform::db::DecimalDigits> number = platform::db::parseDecimalDigits(literal);
+    return number ? int(number->digits.size()) : 0;
 }
 
 // A value that DISTINCT or GROUP BY compares: an object by its type's MAP or ORDER method, when it has one, a
