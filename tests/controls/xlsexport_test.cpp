@@ -36,6 +36,23 @@ struct ExportChoice
     int titles = 0;
 };
 
+// A cell of a workbook as it should be read back: its type ("s", "n", "d") and value.
+struct ExpectedCell
+{
+    const char* cell;
+    const char* type;
+    QJsonValue value;
+};
+
+void expectCells(const QJsonObject& book, std::initializer_list<ExpectedCell> cells)
+{
+    for (const ExpectedCell& cell : cells) {
+        const QJsonObject read = SheetCell(book, "Sheet1", cell.cell);
+        EXPECT_EQ(read.value("type").toString(), cell.type) << cell.cell;
+        EXPECT_EQ(read.value("value"), cell.value) << cell.cell;
+    }
+}
+
 class ExcelExportTest : public EmbeddedTest
 {
 protected:
@@ -117,30 +134,21 @@ TEST_F(ExcelExportTest, DownFromC3KeepsTypesAndFormulaLookingTexts)
     c.row = "3";
     const QJsonObject book = exportWith(c);
     const QJsonObject sheet = book.value("sheets").toArray().at(0).toObject();
-    const struct
-    {
-        const char* cell;
-        const char* type;
-        QJsonValue value;
-    } cells[] = {
-        { "C3", "s", "ID" },
-        { "D3", "s", "NAME" },
-        { "I3", "s", "NOTE" },
-        { "C4", "n", 1 },
-        { "D4", "s", "=1+1" },
-        { "E4", "n", 12.5 },
-        { "F4", "s", "12345678901234567" },
-        { "G4", "d", "2024-02-29T13:45:10" },
-        { "H4", "s", "0AFF" },
-        { "D5", "s", QStringLiteral("日本語\n二行") },
-        { "E5", "n", -3 },
-        { "G5", "d", "2001-01-01T00:00:00" },
-    };
-    for (const auto& cell : cells) {
-        const QJsonObject read = SheetCell(book, "Sheet1", cell.cell);
-        EXPECT_EQ(read.value("type").toString(), cell.type) << cell.cell;
-        EXPECT_EQ(read.value("value"), cell.value) << cell.cell;
-    }
+    expectCells(book,
+        {
+            { "C3", "s", "ID" },
+            { "D3", "s", "NAME" },
+            { "I3", "s", "NOTE" },
+            { "C4", "n", 1 },
+            { "D4", "s", "=1+1" },
+            { "E4", "n", 12.5 },
+            { "F4", "s", "12345678901234567" },
+            { "G4", "d", "2024-02-29T13:45:10" },
+            { "H4", "s", "0AFF" },
+            { "D5", "s", QStringLiteral("日本語\n二行") },
+            { "E5", "n", -3 },
+            { "G5", "d", "2001-01-01T00:00:00" },
+        });
     EXPECT_TRUE(SheetCell(book, "Sheet1", "I4").isEmpty()) << "LOB values stay empty";
     EXPECT_TRUE(SheetCell(book, "Sheet1", "F5").isEmpty());
     EXPECT_TRUE(SheetCell(book, "Sheet1", "B4").isEmpty());
@@ -159,22 +167,13 @@ TEST_F(ExcelExportTest, NumbersBeyondACellsDigitsGoAsTheirExactText)
     ExportChoice c;
     c.file = file("numbers.xlsx");
     const QJsonObject book = exportWith(c);
-    const struct
-    {
-        const char* cell;
-        const char* type;
-        QJsonValue value;
-    } cells[] = {
-        { "A2", "s", "-12345678901234567890123456789012345678" },
-        { "B2", "s", "1234567890123456.1234" },
-        { "C2", "n", 12345.0001 },
-        { "D2", "n", 0.1 },
-    };
-    for (const auto& cell : cells) {
-        const QJsonObject read = SheetCell(book, "Sheet1", cell.cell);
-        EXPECT_EQ(read.value("type").toString(), cell.type) << cell.cell;
-        EXPECT_EQ(read.value("value"), cell.value) << cell.cell;
-    }
+    expectCells(book,
+        {
+            { "A2", "s", "-12345678901234567890123456789012345678" },
+            { "B2", "s", "1234567890123456.1234" },
+            { "C2", "n", 12345.0001 },
+            { "D2", "n", 0.1 },
+        });
 }
 
 // Each column has one kind of cell: a column the sheet cannot hold every value of exactly (a zone, a fraction
@@ -195,30 +194,21 @@ TEST_F(ExcelExportTest, AColumnTheSheetCannotHoldGoesWhollyAsExactText)
     ExportChoice c;
     c.file = file("kinds.xlsx");
     const QJsonObject book = exportWith(c);
-    const struct
-    {
-        const char* cell;
-        const char* type;
-        QJsonValue value;
-    } cells[] = {
-        { "B2", "s", "2026/01/02 10:20:30.500000 Asia/Tokyo" },
-        { "B3", "s", "2026/01/02 10:20:30.000000 +05:45" },
-        { "C2", "s", "2026/01/02 10:20:30.123000000" },
-        { "C3", "s", "2026/01/02 10:20:30.123456789" },
-        { "D2", "d", "2026-01-02T10:20:30.123000" },
-        { "D3", "d", "2026-01-02T10:20:31" },
-        { "E2", "s", "0.30000000000000004" },
-        { "E3", "s", "0.5" },
-        { "F2", "n", 0.100000001 },
-        { "F3", "n", 0.5 },
-        { "G2", "n", 0.5 },
-        { "G3", "n", 0.25 },
-    };
-    for (const auto& cell : cells) {
-        const QJsonObject read = SheetCell(book, "Sheet1", cell.cell);
-        EXPECT_EQ(read.value("type").toString(), cell.type) << cell.cell;
-        EXPECT_EQ(read.value("value"), cell.value) << cell.cell;
-    }
+    expectCells(book,
+        {
+            { "B2", "s", "2026/01/02 10:20:30.500000 Asia/Tokyo" },
+            { "B3", "s", "2026/01/02 10:20:30.000000 +05:45" },
+            { "C2", "s", "2026/01/02 10:20:30.123000000" },
+            { "C3", "s", "2026/01/02 10:20:30.123456789" },
+            { "D2", "d", "2026-01-02T10:20:30.123000" },
+            { "D3", "d", "2026-01-02T10:20:31" },
+            { "E2", "s", "0.30000000000000004" },
+            { "E3", "s", "0.5" },
+            { "F2", "n", 0.100000001 },
+            { "F3", "n", 0.5 },
+            { "G2", "n", 0.5 },
+            { "G3", "n", 0.25 },
+        });
 }
 
 TEST_F(ExcelExportTest, AcrossPutsEachRecordInAColumnAndTitlesOffStartAtTheStartCell)
