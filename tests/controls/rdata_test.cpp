@@ -97,6 +97,24 @@ protected:
         frame->Open();
     }
 
+    // The frame as a table editor's data page on the table, with editing on, showing the query's rows.
+    void editTable(const QString& table, const QString& sql)
+    {
+        frame->setOwnerKind(TDataOwnerKind::TableEditor);
+        frame->TableName = table;
+        frame->btnUpdate->setChecked(true);
+        run(sql);
+    }
+
+    // The frame shown in a window of its own, active, and its vertical grid.
+    TklDBGrid& shownGrid(int width)
+    {
+        frame->resize(width, 400);
+        frame->show();
+        QApplication::setActiveWindow(frame.get());
+        return *frame->grdData1;
+    }
+
     std::unique_ptr<Connection> scott;
     std::unique_ptr<TfraData> frame;
     QList<int> binds;
@@ -187,16 +205,10 @@ TEST_F(ResultFrameTest, TableEditorRowsLimitedStayEditableFromTheKeyboard)
     exec(*scott, "CREATE TABLE KT (ID NUMBER(5), NAME VARCHAR2(30))");
     exec(*scott, "INSERT INTO KT VALUES (1, 'one')");
     exec(*scott, "INSERT INTO KT VALUES (2, 'second')");
-    frame->setOwnerKind(TDataOwnerKind::TableEditor);
     frame->setRowLimitText("1000");
-    frame->TableName = "SCOTT.KT";
-    frame->btnUpdate->setChecked(true);
-    run(R"(SELECT "ID", "NAME", ROWID FROM "SCOTT"."KT" ORDER BY 1)");
+    editTable("SCOTT.KT", R"(SELECT "ID", "NAME", ROWID FROM "SCOTT"."KT" ORDER BY 1)");
     ASSERT_TRUE(frame->dataSet().canModify());
-    frame->resize(600, 400);
-    frame->show();
-    QApplication::setActiveWindow(frame.get());
-    TklDBGrid& grid = *frame->grdData1;
+    TklDBGrid& grid = shownGrid(600);
     grid.setFocus();
     grid.setCurrentIndex(grid.model()->index(0, 1));
     QTest::keyClick(&grid, Qt::Key_F2);
@@ -214,10 +226,7 @@ TEST_F(ResultFrameTest, NumbersKeepEveryDigitShownSortedCopiedAndTyped)
     exec(*scott, "INSERT INTO NT VALUES (1, 12345678901234567890123456789012345678, 1234567890123456.1235)");
     exec(*scott, "INSERT INTO NT VALUES (2, 12345678901234567890123456789012345677, 1234567890123456.1234)");
     exec(*scott, "INSERT INTO NT VALUES (3, -99999999999999999999999999999999999999, 0.0001)");
-    frame->setOwnerKind(TDataOwnerKind::TableEditor);
-    frame->TableName = "SCOTT.NT";
-    frame->btnUpdate->setChecked(true);
-    run(R"(SELECT "ID", "BIG", "AMT", ROWID FROM "SCOTT"."NT" ORDER BY 1)");
+    editTable("SCOTT.NT", R"(SELECT "ID", "BIG", "AMT", ROWID FROM "SCOTT"."NT" ORDER BY 1)");
     const DataSet& data = frame->dataSet();
     const auto ids = [&] {
         QStringList shown;
@@ -240,10 +249,7 @@ TEST_F(ResultFrameTest, NumbersKeepEveryDigitShownSortedCopiedAndTyped)
         "2,12345678901234567890123456789012345677,1234567890123456.1234\r\n"
         "3,-99999999999999999999999999999999999999,0.0001\r\n");
 
-    frame->resize(900, 400);
-    frame->show();
-    QApplication::setActiveWindow(frame.get());
-    TklDBGrid& grid = *frame->grdData1;
+    TklDBGrid& grid = shownGrid(900);
     grid.setFocus();
     const struct
     {
@@ -272,14 +278,8 @@ TEST_F(ResultFrameTest, APostedRecordShowsWhatTheServerStored)
     exec(*scott, "CREATE TABLE PT (ID NUMBER(2), AMT NUMBER(20,4), CODE CHAR(4), F BINARY_FLOAT)");
     exec(*scott, "INSERT INTO PT VALUES (1, 1, 'a', 1/3)");
     exec(*scott, "INSERT INTO PT VALUES (2, 2, 'b', 0.1)");
-    frame->setOwnerKind(TDataOwnerKind::TableEditor);
-    frame->TableName = "SCOTT.PT";
-    frame->btnUpdate->setChecked(true);
-    run(R"(SELECT "ID", "AMT", "CODE", "F", ROWID FROM "SCOTT"."PT" ORDER BY 1)");
-    frame->resize(900, 400);
-    frame->show();
-    QApplication::setActiveWindow(frame.get());
-    TklDBGrid& grid = *frame->grdData1;
+    editTable("SCOTT.PT", R"(SELECT "ID", "AMT", "CODE", "F", ROWID FROM "SCOTT"."PT" ORDER BY 1)");
+    TklDBGrid& grid = shownGrid(900);
     EXPECT_EQ(grid.model()->index(0, 3).data().toString(), "0.333333343");
     EXPECT_EQ(grid.model()->index(1, 3).data().toString(), "0.100000001");
     grid.setFocus();
@@ -336,19 +336,13 @@ TEST_F(ResultFrameTest, TimestampsShowCopyAndTakeTheirColumnsDigits)
     exec(*scott,
         "INSERT INTO TST VALUES (1, TIMESTAMP '2024-01-01 10:00:00.123456789', TIMESTAMP '2024-01-01 "
         "10:00:00.123456789')");
-    frame->setOwnerKind(TDataOwnerKind::TableEditor);
-    frame->TableName = "SCOTT.TST";
-    frame->btnUpdate->setChecked(true);
-    run(R"(SELECT "ID", "T9", "T3", ROWID FROM "SCOTT"."TST" ORDER BY 1)");
+    editTable("SCOTT.TST", R"(SELECT "ID", "T9", "T3", ROWID FROM "SCOTT"."TST" ORDER BY 1)");
     QString text;
     int records = 0;
     ASSERT_TRUE(frame->ClipboardText(false, u',', text, records));
     EXPECT_TRUE(text.startsWith("1,2024/01/01 10:00:00.123456789,2024/01/01 10:00:00.123\r\n")) << text.toStdString();
 
-    frame->resize(900, 400);
-    frame->show();
-    QApplication::setActiveWindow(frame.get());
-    TklDBGrid& grid = *frame->grdData1;
+    TklDBGrid& grid = shownGrid(900);
     EXPECT_EQ(grid.model()->index(0, 1).data().toString(), "2024/01/01 10:00:00.123456789");
     grid.setFocus();
     grid.setCurrentIndex(grid.model()->index(0, 1));
@@ -384,14 +378,8 @@ TEST_F(ResultFrameTest, DatePickerAndZonesKeepTheValuesFractionAndZone)
         "INSERT INTO PT VALUES (1, TIMESTAMP '2024-01-01 10:00:00.123456789', TIMESTAMP '2024-01-01 10:00:00.5 "
         "Asia/Tokyo', DATE '2024-01-01')");
     exec(*scott, "INSERT INTO PT VALUES (2, NULL, TIMESTAMP '2024-06-01 08:00:00 -03:30', NULL)");
-    frame->setOwnerKind(TDataOwnerKind::TableEditor);
-    frame->TableName = "SCOTT.PT";
-    frame->btnUpdate->setChecked(true);
-    run(R"(SELECT "ID", "T9", "TZ", "D", ROWID FROM "SCOTT"."PT" ORDER BY 1)");
-    frame->resize(1200, 400);
-    frame->show();
-    QApplication::setActiveWindow(frame.get());
-    TklDBGrid& grid = *frame->grdData1;
+    editTable("SCOTT.PT", R"(SELECT "ID", "T9", "TZ", "D", ROWID FROM "SCOTT"."PT" ORDER BY 1)");
+    TklDBGrid& grid = shownGrid(1200);
     EXPECT_EQ(grid.model()->index(0, 2).data().toString(), "2024/01/01 10:00:00.500000 Asia/Tokyo");
     EXPECT_EQ(grid.model()->index(1, 2).data().toString(), "2024/06/01 08:00:00.000000 -03:30");
     grid.setFocus();
