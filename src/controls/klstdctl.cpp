@@ -105,6 +105,11 @@ void TklNumEdit::SetValueFloat(double value)
     writeNumber(PlainDecimalText(value));
 }
 
+void TklNumEdit::SetValueText(const QString& decimalText)
+{
+    writeNumber(decimalText);
+}
+
 qint32 TklNumEdit::ValueInt() const
 {
     return RoundToInt32(ValueFloat());

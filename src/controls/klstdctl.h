@@ -66,6 +66,8 @@ public:
     double ValueFloat() const;
     // Shows the number with up to 15 significant digits, always without an exponent.
     void SetValueFloat(double value);
+    // Shows a number's decimal text as it stands, every digit kept.
+    void SetValueText(const QString& decimalText);
     // The number rounded to the nearest integer, halves to the even neighbour; limited to the 32-bit range.
     qint32 ValueInt() const;
     void SetValueInt(qint32 value);

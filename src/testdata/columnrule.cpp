@@ -20,10 +20,14 @@ QString trimBlanks(const QString& text)
     return text.trimmed();
 }
 
-QString numberEditText(double value)
+// A rule number as its edit shows it: every digit, nothing for zero.
+QString numberEditText(const TRuleNumber& value)
 {
-    return value == 0 ? QString() : GeneralNumberText(value);
+    return value.IsZero() ? QString() : value.Text();
 }
+
+// Whole numbers below this have at most 15 digits: the general format writes them as they are.
+constexpr double kWholeDigitsLimit = 1e15;
 
 } // namespace
 
@@ -202,9 +206,9 @@ QString ParameterText(const TColParams& column)
     case stRandNum:
         if (column.FlgPrefix && !column.StrPrefix.isEmpty())
             text = column.StrPrefix + QStringLiteral(" + ");
-        if (column.NumFrom != 0 || column.NumTo != 0)
+        if (!column.NumFrom.IsZero() || !column.NumTo.IsZero())
             text += numberEditText(column.NumFrom) + u'～' + numberEditText(column.NumTo);
-        if (column.Marume != 0)
+        if (!column.Marume.IsZero())
             text += u'(' + numberEditText(column.Marume) + u')';
         break;
     case stRandStr:
@@ -266,16 +270,16 @@ std::optional<TRuleCheckFailure> CheckRule(const TColParams& column)
         return std::optional<TRuleCheckFailure>(TRuleCheckFailure { message, focusDigit });
     };
     // The largest magnitude the column holds is below 10^(precision - scale).
-    const double limit = std::pow(10.0, column.Length - column.Scale);
+    const int limitExponent = column.Length - column.Scale;
     switch (column.SetType) {
     case stSeqNum:
     case stRandNum:
-        if (column.Length > 0 && column.NumFrom >= limit)
+        if (column.Length > 0 && column.NumFrom.CompareToPowerOfTen(limitExponent) >= 0)
             return fail(rulemsg::StartTooLarge);
         // The upper bound itself is never produced, so it may equal the limit.
-        if (column.SetType == stRandNum && column.Length > 0 && column.NumTo > limit)
+        if (column.SetType == stRandNum && column.Length > 0 && column.NumTo.CompareToPowerOfTen(limitExponent) > 0)
             return fail(rulemsg::EndTooLarge);
-        if (column.SetType == stSeqNum && column.Marume == 0)
+        if (column.SetType == stSeqNum && column.Marume.IsZero())
             return fail(rulemsg::NoIncrement);
         if (column.FlgPrefix && column.StrPrefix.isEmpty())
             return fail(rulemsg::NoPrefix);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "testdata/rulenumber.h"
+
 #include <optional>
 
 // How the values of one column are generated.
@@ -47,9 +49,9 @@ struct TColParams
     QString Default;
     TSetType SetType = stNone;
     int NullPar = 0;
-    double NumFrom = 0;
-    double NumTo = 0;
-    double Marume = 0;
+    TRuleNumber NumFrom;
+    TRuleNumber NumTo;
+    TRuleNumber Marume;
     int StrType = 0;
     bool StrFull = false;
     QString StrDigit;
@@ -101,8 +103,6 @@ void SetDefaultRule(TColParams& column, const TRuleContext& context, const QDate
 // A number as the rules write it: the shortest decimal text with at most 15 significant digits, "." as the
 // decimal point, an exponent only where that needs one.
 QString GeneralNumberText(double value);
-// Whole numbers below this have at most 15 digits: GeneralNumberText writes them as they are.
-inline constexpr double kWholeDigitsLimit = 1e15;
 
 // The fixed value as the statement receives it: the lines joined by blanks, trimmed, one trailing comma removed.
 QString FixedValueText(const QStringList& lines);

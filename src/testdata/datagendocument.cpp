@@ -61,7 +61,7 @@ QStringList readLines(const QString& text)
 
 TKlDocElement columnElement(int index, const TColParams& rule)
 {
-    const auto number = [](double value) { return GeneralNumberText(value); };
+    const auto number = [](const TRuleNumber& value) { return value.Text(); };
     return { QStringLiteral("COL%1").arg(index),
         {
             { QStringLiteral("NAME"), rule.ColumnName },
@@ -95,9 +95,10 @@ void readColumn(const QDomElement& element, TColParams& rule)
     const auto integer = [&element](const char* name) { return KlDocInt(element, QLatin1String(name)); };
     rule.SetType = SetTypeOfNumber(integer("SETTYPE"));
     rule.NullPar = std::clamp(integer("NULLPAR"), 0, 100);
-    rule.NumFrom = text("NUMFROM").toDouble();
-    rule.NumTo = text("NUMTO").toDouble();
-    rule.Marume = text("MARUME").toDouble();
+    const auto number = [&text](const char* name) { return TRuleNumber::Parse(text(name)).value_or(TRuleNumber()); };
+    rule.NumFrom = number("NUMFROM");
+    rule.NumTo = number("NUMTO");
+    rule.Marume = number("MARUME");
     rule.StrType = integer("STRTYPE");
     rule.StrFull = readFlag(text("STRFULL"));
     rule.FlgPrefix = readFlag(text("FLGPREFIX"));

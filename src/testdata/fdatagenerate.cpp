@@ -67,6 +67,12 @@ constexpr int kExitPicture = 42;
 constexpr int kWindowPicture = 103;
 constexpr int kKeyPicture = 46;
 constexpr int kHelpContext = 21200;
+
+// The number typed into a rule edit, every digit kept; 0 when the edit holds no number.
+TRuleNumber editedNumber(const TklNumEdit* edit)
+{
+    return TRuleNumber::Parse(edit->text()).value_or(TRuleNumber());
+}
 // ORA-01442: column to be modified to NOT NULL is already NOT NULL
 constexpr int kAlreadyNotNull = 1442;
 
@@ -665,9 +671,9 @@ void TfrmDataGenerate::ShowRule()
         switch (rule.SetType) {
         case stSeqNum:
         case stRandNum:
-            txtNumFrom->SetValueFloat(rule.NumFrom);
-            txtNumTo->SetValueFloat(rule.NumTo);
-            txtMarume->SetValueFloat(rule.Marume);
+            txtNumFrom->SetValueText(rule.NumFrom.Text());
+            txtNumTo->SetValueText(rule.NumTo.Text());
+            txtMarume->SetValueText(rule.Marume.Text());
             chkPrefix->setChecked(rule.FlgPrefix);
             if (rule.FlgPrefix)
                 txtPrefix->setText(rule.StrPrefix);
@@ -818,9 +824,9 @@ void TfrmDataGenerate::ApplyRuleEditors()
     switch (rule.SetType) {
     case stSeqNum:
     case stRandNum:
-        rule.NumFrom = txtNumFrom->ValueFloat();
-        rule.NumTo = rule.SetType == stRandNum ? txtNumTo->ValueFloat() : 0;
-        rule.Marume = txtMarume->ValueFloat();
+        rule.NumFrom = editedNumber(txtNumFrom);
+        rule.NumTo = rule.SetType == stRandNum ? editedNumber(txtNumTo) : TRuleNumber();
+        rule.Marume = editedNumber(txtMarume);
         rule.StrFull = chkZeros->isChecked();
         chkZeros->setEnabled(!IsNumberColumnType(rule.DataType));
         rule.FlgPrefix = chkPrefix->isChecked() && !chkPrefix->isHidden();

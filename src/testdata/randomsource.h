@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testdata/rulenumber.h"
+
 #include <QtGlobal>
 
 #include <random>
@@ -15,6 +17,8 @@ public:
     // A whole number from 0 to n - 1, uniformly; 0 when n is 0 or less.
     int Random(int n);
     qint64 Random64(qint64 n);
+    // The same for a range past 64 bits (a rule's number range at its scale).
+    TRuleUnits RandomWide(TRuleUnits n);
     // A real number in [0, 1).
     double Random();
 

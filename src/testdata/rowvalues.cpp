@@ -1,15 +1,16 @@
 #include "testdata/rowvalues.h"
 
+#include "platform/db/exactnumber.h"
+#include "platform/db/timestampvalue.h"
 #include "shell/sqlquoting.h"
 #include "testdata/randomsource.h"
 
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -24,50 +25,43 @@ const QString kWide = QStringLiteral("０１２３４５６７８９"
 const QStringList kDomainEnds { QStringLiteral(".com"), QStringLiteral(".co.jp"), QStringLiteral(".ne.jp"),
     QStringLiteral(".ac.jp"), QStringLiteral(".jp"), QStringLiteral(".net") };
 
-constexpr qint64 kMaxRange = std::numeric_limits<qint64>::max();
-constexpr int kDayMSecs = 24 * 60 * 60 * 1000;
+constexpr TRuleUnits kMaxRange = ~(TRuleUnits(1) << 127);
+constexpr qint64 kDaySeconds = 24 * 60 * 60;
+constexpr qint64 kNanosPerSecond = platform::db::TimestampValue::kNanosPerSecond;
 
-// A range computed in floating point, limited to what 64-bit integers hold; 0 for an empty or reversed range.
-qint64 clampedRange(long double range)
+TRuleUnits power10(int exponent)
 {
-    if (!(range > 0))
-        return 0;
-    return range >= static_cast<long double>(kMaxRange) ? kMaxRange : qint64(range);
-}
-
-// 10 to the power of a whole exponent; multiplied out up to 10^22, where every product is an exact double.
-double power10(int exponent)
-{
-    constexpr int kExactExponents = 22;
-    if (exponent < 0 || exponent > kExactExponents)
-        return std::pow(10.0, exponent);
-    double power = 1;
+    TRuleUnits power = 1;
     for (int i = 0; i < exponent; ++i)
         power *= 10;
     return power;
 }
 
-// A generated number as its column receives it. A number column stores the number the rule's text
-// (GeneralNumberText) reads as, so it is given that number without the text: a whole number as an integer, and
-// from + units / 10^decimals, for a whole from that is not negative, at most 15 digits in all and no more decimals
-// than the column's scale, as the quotient of the whole number of units by the power of ten, which is the double
-// nearest to that text and rounds to the scale as the text does. Any other value goes as the text.
-QVariant numberValue(const TColParams& rule, double value, double from = 0, qint64 units = 0, int decimals = 0)
+// a × b, or the largest range where that passes 128 bits.
+TRuleUnits rangeProduct(TRuleUnits a, TRuleUnits b)
+{
+    TRuleUnits product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? kMaxRange : product;
+}
+
+// A generated number as its column receives it: a number column the exact number in the data layer's forms
+// (numberVariant), any other column the rule's general text.
+QVariant numberValue(const TColParams& rule, const TRuleNumber& value)
 {
     if (!IsNumberColumnType(rule.DataType))
-        return GeneralNumberText(value);
-    if (value == std::trunc(value) && std::fabs(value) < kWholeDigitsLimit)
-        return qint64(value);
-    constexpr int kMostDecimals = 15;
-    if (rule.DataType != QLatin1String("NUMBER") || decimals <= 0 || decimals > std::min(rule.Scale, kMostDecimals)
-        || from < 0 || from != std::trunc(from) || units < 0 || double(units) >= kWholeDigitsLimit
-        || from >= kWholeDigitsLimit / power10(decimals))
-        return GeneralNumberText(value);
-    const auto scaled = qint64(std::llround(power10(decimals)));
-    const qint64 whole = qint64(from) * scaled + units;
-    if (double(whole) >= kWholeDigitsLimit)
-        return GeneralNumberText(value);
-    return double(whole) / power10(decimals);
+        return value.GeneralText();
+    return platform::db::numberVariant(value.Text());
+}
+
+// The digits of a second's fraction a date-time column keeps: a TIMESTAMP's precision (6 where the type names
+// none), none for a DATE.
+int fractionDigits(const QString& dataType)
+{
+    static const QRegularExpression precision(QStringLiteral("^TIMESTAMP\\((\\d)\\)"));
+    if (!dataType.startsWith(QLatin1String("TIMESTAMP")))
+        return 0;
+    const auto match = precision.match(dataType);
+    return match.hasMatch() ? match.captured(1).toInt() : 6;
 }
 
 // The values bound by a statement: every rule but 未指定 and the fixed expressions.
@@ -259,10 +253,10 @@ QVariant TRowGenerator::Value(int column, int rowIndex)
 QVariant TRowGenerator::Sequence(int column, int rowIndex) const
 {
     const TColParams& rule = m_rules[column];
-    const double value = rule.NumFrom + double(rowIndex) * rule.Marume;
+    const TRuleNumber value = rule.NumFrom + rule.Marume * rowIndex;
     if (!rule.FlgPrefix && !rule.StrFull)
         return numberValue(rule, value);
-    const QString number = GeneralNumberText(value);
+    const QString number = value.GeneralText();
     const QString prefix = rule.FlgPrefix ? rule.StrPrefix : QString();
     if (!rule.StrFull)
         return prefix + number;
@@ -279,40 +273,32 @@ QVariant TRowGenerator::Sequence(int column, int rowIndex) const
 
 QVariant TRowGenerator::RandomNumber(const TColParams& rule)
 {
-    const double from = rule.NumFrom;
-    const double to = rule.NumTo;
+    const TRuleNumber& from = rule.NumFrom;
     const int scale = rule.Scale;
     const int precision = rule.Length;
-    qint64 range = 0;
-    if (to != 0 && scale > 0)
-        range = clampedRange(static_cast<long double>(power10(std::min(scale, 18))) * std::trunc(to - from));
-    else if (to != 0)
-        range = clampedRange(std::trunc(to - from));
+    constexpr int kMostRangeDigits = 18;
+    const TRuleUnits span = (rule.NumTo - from).UnitsAt(0).value_or(kMaxRange);
+    TRuleUnits range = 0;
+    if (!rule.NumTo.IsZero() && scale > 0)
+        range = rangeProduct(power10(std::min(scale, kMostRangeDigits)), span);
+    else if (!rule.NumTo.IsZero())
+        range = span;
     else if (precision > 0)
-        range = clampedRange(power10(std::min(precision, 18)));
+        range = power10(std::min(precision, kMostRangeDigits));
     else
         range = 2147483647;
-    const qint64 r = m_random.Random64(range);
-    double value = 0;
-    if (rule.Marume == 0) {
+    const TRuleUnits r = m_random.RandomWide(range);
+    if (rule.Marume.IsZero()) {
         if (scale > 0)
-            return numberValue(rule, from + double(r) / power10(scale), from, r, scale);
-        if (rule.DataType == QLatin1String("NUMBER") && scale == 0 && precision == 0) {
-            const int decimals = m_random.Random(5);
-            return numberValue(rule, from + double(r) / power10(decimals), from, r, decimals);
-        }
-        value = from + double(r);
-    } else {
-        const QString unit = GeneralNumberText(rule.Marume);
-        const qsizetype point = unit.indexOf(u'.');
-        int decimals = point < 0 ? 0 : int(unit.size() - point - 1);
-        if (point < 0 || scale > decimals)
-            decimals = std::max(scale, 0);
-        const auto step = qint64(std::trunc(rule.Marume * power10(decimals)));
-        const qint64 rounded = step > 0 ? (r / step) * step : r;
-        return numberValue(rule, std::max(from, from + double(rounded) / power10(decimals)), from, rounded, decimals);
+            return numberValue(rule, from + TRuleNumber::FromUnits(r, scale));
+        if (rule.DataType == QLatin1String("NUMBER") && scale == 0 && precision == 0)
+            return numberValue(rule, from + TRuleNumber::FromUnits(r, m_random.Random(5)));
+        return numberValue(rule, from + TRuleNumber::FromUnits(r, 0));
     }
-    return numberValue(rule, value);
+    const int decimals = std::max(rule.Marume.Decimals(), std::max(scale, 0));
+    const TRuleUnits step = rule.Marume.UnitsAt(decimals).value_or(0);
+    const TRuleUnits rounded = step > 0 ? (r / step) * step : r;
+    return numberValue(rule, std::max(from, from + TRuleNumber::FromUnits(rounded, decimals)));
 }
 
 QString TRowGenerator::Digits(int count)
@@ -389,9 +375,14 @@ QVariant TRowGenerator::RandomDate(int column)
 {
     const auto& [from, to] = m_days[size_t(column)];
     const QDate day = from.addDays(m_random.Random(int(from.daysTo(to))));
-    if (m_rules[column].DateType == 1)
+    const TColParams& rule = m_rules[column];
+    if (rule.DateType == 1)
         return QDateTime(day, QTime(0, 0), Qt::UTC);
-    return QDateTime(day, QTime::fromMSecsSinceStartOfDay(int(m_random.Random() * kDayMSecs)), Qt::UTC);
+    // A uniform time of the day, to the finest fraction of a second the column keeps.
+    const auto unit = qint64(power10(9 - fractionDigits(rule.DataType)));
+    const qint64 nanos = m_random.Random64(kDaySeconds * (kNanosPerSecond / unit)) * unit;
+    const auto time = QTime::fromMSecsSinceStartOfDay(int(nanos / kNanosPerSecond * 1000));
+    return platform::db::timestampVariant(QDateTime(day, time, Qt::UTC), int(nanos % kNanosPerSecond));
 }
 
 QString TRowGenerator::TemplateText(const TColParams& rule)

@@ -161,6 +161,44 @@ TEST_F(GeneratorWindowTest, RunInsertsTheRowsAndTheDefinitionComesBack)
     EXPECT_EQ(item(again, 3)[3], "乱数値(日時)");
 }
 
+// A bound typed into the rule's edit keeps every digit, in the list, the saved rules and the values: random
+// numbers spread over the whole range with the column's decimals, NUMBER(38) values carry more than 15 digits
+// and TIMESTAMP(9) values nine digits of fraction.
+TEST_F(GeneratorWindowTest, TypedBoundsAndGeneratedValuesKeepEveryDigit)
+{
+    TfrmObject* form = scott();
+    form->ExecuteSQL("CREATE TABLE GEN (ID NUMBER(6) PRIMARY KEY, AMT NUMBER(20,4), BIG NUMBER(38), TS TIMESTAMP(9))");
+    {
+        TfrmDataGenerate window(*form, "SCOTT", "GEN", nullptr);
+        window.show();
+        window.txtCount->SetValueInt(1000);
+        choose(window, 1, stRandNum);
+        ASSERT_TRUE(testsupport::focusWidget(*window.txtNumTo));
+        testsupport::typeText("9999999999999999");
+        EXPECT_EQ(item(window, 1)[4], "～9999999999999999");
+        choose(window, 2, stRandNum);
+        choose(window, 3, stRandDate);
+        DialogScript script;
+        script.message("データを生成します。よろしいですか？", IDYES);
+        window.btnExecClick();
+    }
+    const auto count = [form](const QString& where) {
+        return form->OpenSQL("SELECT COUNT(*) FROM GEN WHERE " + where).field(0).asString().toInt();
+    };
+    EXPECT_EQ(count("AMT >= 0 AND AMT < 1E16"), 1000);
+    EXPECT_GT(count("AMT >= 5E15"), 400) << "the values fill the range";
+    EXPECT_GT(count("AMT <> TRUNC(AMT)"), 900) << "with the column's decimals";
+    EXPECT_GT(count("LENGTH(TO_CHAR(BIG)) > 15"), 900);
+    EXPECT_GT(count("TO_CHAR(TS, 'FF9') NOT LIKE '%000000'"), 900);
+
+    TfrmDataGenerate again(*form, "SCOTT", "GEN", nullptr);
+    DialogScript script;
+    script.message("前回の設定値を読み込みますか？", IDYES);
+    again.show();
+    again.lstColumn->setCurrentItem(again.lstColumn->topLevelItem(1));
+    EXPECT_EQ(again.txtNumTo->text(), "9999999999999999");
+}
+
 TEST_F(GeneratorWindowTest, ARunOnAConnectionWithOpenWorkAsksFirst)
 {
     TfrmObject* form = scott();

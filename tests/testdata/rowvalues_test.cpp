@@ -1,4 +1,5 @@
 // The statements and the values of every rule, drawn from seeded random numbers.
+#include "platform/db/exactnumber.h"
 #include "testdata/randomsource.h"
 #include "testdata/rowvalues.h"
 
@@ -139,8 +140,8 @@ TEST(RowValues, RandomNumbersStayInTheirRange)
     }
 }
 
-// A number column is given the number its rule's text reads as, without the text: whole numbers as integers and
-// decimals as the double nearest to their text; other columns get the text.
+// A number column is given the exact number in the data layer's forms: whole numbers as integers, decimals of up
+// to 15 digits as the double whose shortest text they are, longer ones as their text; other columns get the text.
 TEST(RowValues, NumberColumnsGetTheNumbersTheirTextsReadAs)
 {
     TColParams amounts = rule("NUMBER", 9, stRandNum, 2);
@@ -166,8 +167,7 @@ TEST(RowValues, NumberColumnsGetTheNumbersTheirTextsReadAs)
     TColParams halves = rule("NUMBER", 0, stSeqNum);
     halves.NumFrom = 1;
     halves.Marume = 0.5;
-    EXPECT_EQ(draw(halves, 2), (QList<QVariant> { qint64(1), QStringLiteral("1.5") }))
-        << "a column without a scale stores a decimal as its text gives it";
+    EXPECT_EQ(draw(halves, 2), (QList<QVariant> { qint64(1), 1.5 }));
     TColParams codes = rule("VARCHAR2", 10, stSeqNum);
     codes.NumFrom = 7;
     codes.Marume = 1;
@@ -175,8 +175,18 @@ TEST(RowValues, NumberColumnsGetTheNumbersTheirTextsReadAs)
     TColParams negative = rule("NUMBER", 6, stRandNum, 2);
     negative.NumFrom = -10;
     negative.NumTo = 10;
-    for (const QVariant& value : draw(negative, 50))
-        EXPECT_NE(value.typeId(), QMetaType::Double) << "a sum with a negative start goes as its text";
+    for (const QVariant& value : draw(negative, 50)) {
+        const QString text = platform::db::numberText(value);
+        EXPECT_TRUE(value.toDouble() >= -10 && value.toDouble() < 10) << text.toStdString();
+        EXPECT_TRUE(!text.contains(u'.') || text.size() - text.indexOf(u'.') - 1 <= 2) << text.toStdString();
+    }
+    TColParams wide = rule("NUMBER", 38, stRandNum);
+    int longer = 0;
+    for (const QVariant& value : draw(wide, 100)) {
+        ASSERT_EQ(value.typeId(), QMetaType::LongLong);
+        longer += value.toLongLong() >= 1'000'000'000'000'000 ? 1 : 0;
+    }
+    EXPECT_GT(longer, 50) << "NUMBER(38) values have up to 18 digits";
 }
 
 TEST(RowValues, RandomTextKinds)
