@@ -52,9 +52,19 @@ const QString MacroFilter = QStringLiteral("KLマクロファイル(*.klmcr)|*.k
 const QString MacroLoadFailed = QStringLiteral("キーマクロファイルを読み込めませんでした。");
 } // namespace text
 
+// The control the user works in. The menu bar takes the focus while its keys are used (Alt and a menu's letter),
+// so that the edit menu opened by its letter acts on the control that had the focus before.
+QPointer<QWidget> g_workControl;
+
+bool IsMenu(const QWidget* widget)
+{
+    return qobject_cast<const QMenuBar*>(widget) || qobject_cast<const QMenu*>(widget);
+}
+
 QWidget* Focused()
 {
-    return QApplication::focusWidget();
+    QWidget* focus = QApplication::focusWidget();
+    return IsMenu(focus) ? g_workControl.data() : focus;
 }
 
 TEditor* FocusedEditor()
@@ -355,6 +365,11 @@ void TklEditCommands::SetActionImages()
 
 void TklEditCommands::FollowFocus(QWidget* now)
 {
+    if (IsMenu(now)) {
+        UpdateActions();
+        return;
+    }
+    g_workControl = now;
     if (m_followed)
         disconnect(m_followed, nullptr, this, nullptr);
     m_followed = nullptr;

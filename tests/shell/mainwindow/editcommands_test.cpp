@@ -5,6 +5,7 @@
 #include "shell/shellhooks.h"
 #include "support/dialogscript.h"
 #include "support/qtprinters.h"
+#include "support/realinput.h"
 #include "support/scopedoverride.h"
 #include "support/standinmainwindow.h"
 
@@ -158,6 +159,27 @@ TEST_F(EditCommandsTest, EnablingFollowsTheFocusedControl)
         editor->SetText(QString::fromUtf8(text));
         EXPECT_EQ(commands->actEditFormat->isEnabled(), formattable) << text;
     }
+}
+
+// The edit menu opened by its letter acts on the control the caret was in, although the menu bar holds the focus
+// while its keys are used.
+TEST_F(EditCommandsTest, EditMenuOpenedByItsLetterFollowsTheEditor)
+{
+    editor->SetText(QStringLiteral("select 1\nfrom dual"));
+    ASSERT_TRUE(testsupport::focusWidget(*editor));
+    testsupport::pressKey(Qt::Key_E, Qt::AltModifier);
+    QElapsedTimer clock;
+    clock.start();
+    while (!commands->mnuEdit->isVisible() && clock.elapsed() < testsupport::kWindowWaitMs)
+        QApplication::processEvents();
+    ASSERT_TRUE(commands->mnuEdit->isVisible());
+    EXPECT_TRUE(commands->actEditIndentF->isEnabled());
+    EXPECT_TRUE(commands->actEditSelectMode->isEnabled());
+    testsupport::pressKey(Qt::Key_B);
+    clock.restart();
+    while (editor->SelectionMode() != smBox && clock.elapsed() < testsupport::kWindowWaitMs)
+        QApplication::processEvents();
+    EXPECT_EQ(editor->SelectionMode(), smBox) << "矩形選択モード(B) reached the editor";
 }
 
 TEST_F(EditCommandsTest, PasteFollowsTheClipboardOnceTheWindowHasBeenDrawn)
