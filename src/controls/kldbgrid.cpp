@@ -251,6 +251,21 @@ void TGridDataLink::remap()
     }
 }
 
+void TGridDataLink::moveColumn(int from, int to)
+{
+    if (from == to || from < 0 || to < 0 || from >= columnCount() || to >= columnCount())
+        return;
+    if (m_customized) {
+        m_columns.move(from, to);
+        reset();
+        return;
+    }
+    const int field = fieldIndex(from);
+    const int other = fieldIndex(to);
+    if (field >= 0 && other >= 0)
+        m_dataSet->moveField(m_dataSet->fieldPosition(field), m_dataSet->fieldPosition(other));
+}
+
 int TGridDataLink::fieldIndex(int column) const
 {
     return column >= 0 && column < int(m_map.size()) ? m_map[size_t(column)] : -1;
@@ -771,6 +786,8 @@ TklDBGrid::TklDBGrid(bool transposed, QWidget* parent)
         setModel(&m_link);
         setVerticalHeader(new TDBGridIndicator(Qt::Vertical, *this));
         connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TklDBGrid::onTitleClicked);
+        horizontalHeader()->setSectionsMovable(true);
+        connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &TklDBGrid::onColumnDragged);
     }
     QHeaderView* indicator = transposed ? horizontalHeader() : verticalHeader();
     connect(indicator, &QHeaderView::sectionPressed, this, [this](int record) {
@@ -1431,6 +1448,16 @@ void TklDBGrid::focusOutEvent(QFocusEvent* event)
         else
             storeEditText();
     });
+}
+
+void TklDBGrid::onColumnDragged(int, int oldVisual, int newVisual)
+{
+    QHeaderView* header = horizontalHeader();
+    {
+        const QSignalBlocker quiet(header);
+        header->moveSection(newVisual, oldVisual);
+    }
+    m_link.moveColumn(oldVisual, newVisual);
 }
 
 void TklDBGrid::onTitleClicked(int section)

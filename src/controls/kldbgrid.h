@@ -87,6 +87,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     void remap();
+    // A column dragged to another place: a customised column moves among the columns, a default one takes its
+    // field to the other field's place in the dataset's field order, so that it stays there when the query is
+    // opened again.
+    void moveColumn(int from, int to);
 
 signals:
     void activeChanged(bool active);
@@ -277,6 +281,8 @@ private:
     void selectByPress(int before, int target, Qt::KeyboardModifiers modifiers, bool inIndicator);
     void syncCurrent();
     void onTitleClicked(int section);
+    // The header moved a section: the model takes the move, the header goes back to its own order.
+    void onColumnDragged(int logical, int oldVisual, int newVisual);
     void fetchWhenNearEnd();
     void runWithAutoCommit(const std::function<void()>& action);
     bool keyForGrid(QKeyEvent* event);

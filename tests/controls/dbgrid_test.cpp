@@ -1,6 +1,7 @@
 #include "controls/kldbgrid.h"
 #include "dialogscript.h"
 #include "embeddedfixture.h"
+#include "realinput.h"
 #include "shell/forms/klmessage.h"
 #include "shell/mainwindow/editcommands.h"
 #include "shell/settings/kloption.h"
@@ -342,4 +343,30 @@ TEST_F(DBGridTest, SelectAllInACellEditorTakesItsTextFirstThenMarksEveryRecord)
 
     commands.actEditSelectAllExecute();
     EXPECT_EQ(grid.SelectedRecords().Count(), 3) << "the second select all marks every record";
+}
+
+// A column title dragged to another place takes its column there, and the column stays there when the query is
+// opened again.
+TEST_F(DBGridTest, ADraggedColumnStaysWhereItWasPutAfterTheQueryIsReopened)
+{
+    open("SELECT A, B, D FROM GT ORDER BY A");
+    grid.resize(600, 200);
+    ASSERT_TRUE(testsupport::activateWindow(grid));
+    const auto titles = [this] {
+        QStringList list;
+        for (int column = 0; column < grid.model()->columnCount(); ++column)
+            list << grid.model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        return list;
+    };
+    QHeaderView* header = grid.horizontalHeader();
+    const int y = header->height() / 2;
+    const QPoint from(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, y);
+    const QPoint to(header->sectionViewportPosition(2) + header->sectionSize(2) - 3, y);
+    testsupport::drag(*header->viewport(), from, to);
+    EXPECT_EQ(titles(), (QStringList { "B", "D", "A" }));
+    EXPECT_EQ(grid.model()->data(grid.model()->index(0, 2), Qt::DisplayRole).toString(), "a1")
+        << "the values moved too";
+    data.close();
+    data.open();
+    EXPECT_EQ(titles(), (QStringList { "B", "D", "A" }));
 }

@@ -92,6 +92,20 @@ void doubleClick(QWidget& widget, QPoint at)
         QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, widget.mapTo(widget.window(), at));
 }
 
+void drag(QWidget& widget, QPoint from, QPoint to)
+{
+    QWindow* window = windowOf(widget);
+    if (!window)
+        return;
+    const QPoint start = widget.mapTo(widget.window(), from);
+    const QPoint end = widget.mapTo(widget.window(), to);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
+    constexpr int kSteps = 8;
+    for (int step = 1; step <= kSteps; ++step)
+        QTest::mouseMove(window, start + (end - start) * step / kSteps);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, end);
+}
+
 KeyDuringRun::KeyDuringRun(QWidget& watched, int key, std::function<bool()> when)
     : m_watched(&watched)
     , m_key(key)

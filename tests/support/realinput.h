@@ -41,6 +41,10 @@ void click(QWidget& widget, QPoint at);
 // A double click of the left button at a point of the widget (in its coordinates), through its window.
 void doubleClick(QWidget& widget, QPoint at);
 
+// The left button pressed at one point of the widget, moved with it held down and released at another (in its
+// coordinates), through its window.
+void drag(QWidget& widget, QPoint from, QPoint to);
+
 // A key pressed during a long run of the program, at a moment the run lets the window's input in (as it does when
 // it looks for Esc): each time posted events are let in, the condition is asked, and once it holds the key is
 // pressed on the active window. The first time in, the watched widget is asked to paint itself again; the paints

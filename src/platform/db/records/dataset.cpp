@@ -128,10 +128,20 @@ void DataSet::takeOpened()
     if (!m_opened.ready)
         return;
     Opened opened = std::exchange(m_opened, Opened());
+    // The same query opened again keeps the order its fields were moved to.
+    const auto names = [](const std::vector<DataField>& fields) {
+        QStringList list;
+        for (const DataField& field : fields)
+            list << field.column.name;
+        return list;
+    };
+    const bool sameFields = names(m_fields) == names(opened.fields);
     m_fields = std::move(opened.fields);
-    m_order.clear();
-    for (int i = 0; i < fieldCount(); ++i)
-        m_order.push_back(i);
+    if (!sameFields) {
+        m_order.clear();
+        for (int i = 0; i < fieldCount(); ++i)
+            m_order.push_back(i);
+    }
     m_target = opened.target;
     m_store.reset(fieldCount());
     m_ids.clear();
