@@ -387,6 +387,7 @@ void TfrmUtility::Run()
         typed ? (FKind.TrimTypedUser ? txtUserID->text().trimmed() : txtUserID->text()) : QString(),
         typed ? txtPass->text().trimmed() : QString(), ParameterFilePath());
     txtLog->clear();
+    FRunStarted = QDateTime::currentDateTime();
     if (chkBackground->isChecked()) {
         RunDetached(run, nlsLang);
         return;
@@ -477,7 +478,8 @@ void TfrmUtility::LoadLogFile()
         fileName = folder + fileName;
     }
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)
+        || (FRunStarted.isValid() && file.fileTime(QFileDevice::FileModificationTime) < FRunStarted))
         return;
     txtLog->setPlainText(ToolLogText(file.readAll(), FKind.HasNlsLang ? txtNLSLANG->text() : QString()));
 }

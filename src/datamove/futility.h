@@ -4,6 +4,7 @@
 #include "datamove/utilityrun.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 
 #include <functional>
 
@@ -174,5 +175,7 @@ private:
     TCapturedEnd FCapturedEnd;
     QShortcut* FCaptureStop = nullptr;
     QString FCapturedProgram;
+    // When the window last started its tool: a log file older than that belongs to an earlier run.
+    QDateTime FRunStarted;
     QFormLayout* FOptionRows = nullptr;
 };

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -115,6 +116,35 @@ TEST_F(ExportWindowTest, CapturedRunPassesTheLogonAndReportsTheExitCode)
             + "\"\r\nCOMPRESS=N\r\nGRANTS=N\r\nINDEXES=N\r\nROWS=N\r\nCONSTRAINTS=N\r\nRECORD=N\r\nCONSISTENT=N\r\n"
               "STATISTICS=NONE\r\nOWNER=(\r\n\"SCOTT\"\r\n)\r\n");
     EXPECT_EQ(GlobalExpOption.ExpPgm, standIn(3));
+}
+
+// A tool that cannot be started writes no log: the log file an earlier run left is not shown as this run's.
+TEST_F(ExportWindowTest, TheLogOfAnEarlierRunIsNotShownAsThisRuns)
+{
+    TfrmObject* form = scott();
+    shellHooks().windowOpeners.at("actAdminExport")(form, { "1", "SCOTT" });
+    TfrmExp* window = main->findChild<TfrmExp*>();
+    ASSERT_NE(window, nullptr);
+    QFile earlier(dir.filePath("exp.log"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("Export terminated successfully without warnings.\n");
+    earlier.close();
+    QFile notAProgram(dir.filePath("exp.txt"));
+    ASSERT_TRUE(notAProgram.open(QIODevice::WriteOnly));
+    notAProgram.close();
+    QTest::qWait(20);
+    window->chkLog->setChecked(true);
+    window->txtLogFile->setText(earlier.fileName());
+    window->txtPgm->setText(notAProgram.fileName());
+    testsupport::DialogScript script;
+    script.message("エクスポートを開始します。よろしいですか？", IDYES);
+    script.message("の実行に失敗しました。", IDOK);
+    RunWindow(*window);
+    EXPECT_TRUE(script.done());
+    EXPECT_FALSE(window->txtLog->toPlainText().contains("successfully")) << window->txtLog->toPlainText().toStdString();
+    window->pagMain->setCurrentIndex(0);
+    window->pagMain->setCurrentWidget(window->tabLog);
+    EXPECT_FALSE(window->txtLog->toPlainText().contains("successfully")) << "nor when the log page is shown again";
 }
 
 TEST_F(ExportWindowTest, ChecksStopTheRunBeforeAnythingIsWritten)
