@@ -162,8 +162,9 @@ TEST_F(LoaderWindowTest, UnloadedTableLoadsBackIntoItsEmptiedCopy)
     name.close();
 }
 
-// Values with line breaks, bytes of every value, zones and fractions come back exactly through the unload and the
-// loader, in UTF-8 and in UTF-16; a record cut inside a value is rejected, never loaded in part.
+// Values with line breaks, bytes of every value, zones and fractions, an empty CLOB beside a NULL one, come back
+// exactly through the unload and the loader, in UTF-8 and in UTF-16; a record cut inside a value is rejected, never
+// loaded in part.
 TEST_F(LoaderWindowTest, UnloadedValuesLoadBackExactly)
 {
     TfrmObject* form = scott();
@@ -177,6 +178,7 @@ TEST_F(LoaderWindowTest, UnloadedValuesLoadBackExactly)
           "TIMESTAMP '2024-06-30 22:10:00.5 -05:30', TIMESTAMP '2024-01-02 03:04:05.987', '受注,明細')");
     form->ExecuteSQL("INSERT INTO VALS VALUES (2, NULL, NULL, NULL, TIMESTAMP '2024-01-15 12:00:00.75 Asia/Tokyo', "
                      "NULL, NULL, NULL)");
+    form->ExecuteSQL("INSERT INTO VALS VALUES (3, EMPTY_CLOB(), NULL, NULL, NULL, NULL, NULL, NULL)");
     form->ExecuteSQL("COMMIT");
     const QString cells
         = "SELECT ID, NVL2(C, DBMS_LOB.GETLENGTH(C) || ':' || DBMS_LOB.SUBSTR(C, 100, 1), 'null'), "
@@ -197,8 +199,9 @@ TEST_F(LoaderWindowTest, UnloadedValuesLoadBackExactly)
     };
     form->ExecuteSQL("CREATE TABLE VALS_ORIGINAL AS SELECT * FROM VALS");
     const QList<QStringList> original = table();
-    ASSERT_EQ(original.size(), 2);
+    ASSERT_EQ(original.size(), 3);
     ASSERT_EQ(original[1][4], "2024-01-15 12:00:00.750000000 Asia/Tokyo");
+    ASSERT_EQ(original[2][1], "0:") << "an empty CLOB";
     const auto load = [&](QByteArray& output) {
         return RunToolInProcess(&RunSqlLoader,
             { "SCOTT@KLDEMO", "CONTROL=" + dir.filePath("SCOTT.VALS.CTL"), "DATA=" + dir.filePath("SCOTT.VALS.DAT"),
@@ -240,7 +243,7 @@ TEST_F(LoaderWindowTest, UnloadedValuesLoadBackExactly)
         EXPECT_EQ(table(), original.mid(1));
         const QString log = QString::fromUtf8(read("load.log"));
         EXPECT_TRUE(log.contains("no terminator found after TERMINATED and ENCLOSED field")) << log.toStdString();
-        EXPECT_TRUE(log.contains("1 Rows successfully loaded.")) << log.toStdString();
+        EXPECT_TRUE(log.contains("2 Rows successfully loaded.")) << log.toStdString();
         form->ExecuteSQL("DELETE FROM VALS");
         form->ExecuteSQL("INSERT INTO VALS SELECT * FROM VALS_ORIGINAL");
         form->ExecuteSQL("COMMIT");

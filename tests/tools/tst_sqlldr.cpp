@@ -103,6 +103,32 @@ TEST(SqlLoaderFieldsTest, RecordsSpanningBlocks)
     }
 }
 
+// A clause the loader cannot read names its line and what it expected there.
+TEST(SqlLoaderControlFileTest, MalformedClausesNameTheirLine)
+{
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        { "LOAD DATA\nINFILE 'x' \"VAR 5\"\nINTO TABLE T\n(A)",
+            "line 2.\nExpecting \"STR 'string'\", \"STR X'hex'\" or \"FIX n\", found \"VAR 5\"." },
+        { "LOAD DATA\nINFILE *\nINTO TABLE T\n(A POSITION(5:2))",
+            "line 4.\nExpecting a position (start:end, start, * or *+n), found \")\"." },
+        { "LOAD DATA\nINTO TABLE T\nWHEN (A = )\n(A)",
+            "line 3.\nExpecting single or double quoted string, X'hex' or BLANKS, found \")\"." },
+        { "LOAD DATA\nINTO TABLE T\n(A SEQUENCE(1, 0))",
+            "line 3.\nExpecting COUNT, MAX or an integer, and an increment, found \")\"." },
+        { "LOAD DATA\nINTO TABLE T\n(A NULLIF A ! 'x')", "line 3.\nExpecting \"=\", \"!=\" or \"<>\", found \"x\"." },
+        { "LOAD DATA\nINTO TABLE T\n(A CHAR(0))", "line 3.\nExpecting a positive length, found \")\"." },
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_FALSE(ParseLoaderControl(QString::fromUtf8(c.text), error)) << c.text;
+        EXPECT_EQ(error, QStringLiteral("SQL*Loader-350: Syntax error at ") + QString::fromUtf8(c.error)) << c.text;
+    }
+}
+
 TEST_F(SqlLoaderTest, UnloadFilesLoadBack)
 {
     makeTable();

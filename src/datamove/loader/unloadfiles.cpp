@@ -168,8 +168,6 @@ qint64 WriteUnloadData(
                         unloadfilestext::ValueHoldsRecordEnd.arg(count + 1).arg(columns[i].Name).toStdString());
                 if (!quoted[i]) {
                     line += text;
-                } else if (text.isEmpty()) {
-                    line += QLatin1String("\" \"");
                 } else {
                     line += u'"';
                     if (text.contains(u'"'))

@@ -12,10 +12,10 @@ class Query;
 }
 
 // The loader files of a table: a control file that describes a data file of comma-separated fields, texts in
-// double quotes (inner double quotes doubled, line breaks kept), dates and timestamps as texts with fixed masks
-// (every digit of the fraction, and the zone of zoned ones), RAW and BLOB as hexadecimal text turned back into bytes,
-// and virtual columns skipped. Each record ends with a record separator (0x1E) and CR LF, which the control file
-// names as its record terminator, so that values may hold line breaks.
+// double quotes (inner double quotes doubled, line breaks kept, an empty text as two of them, a NULL as nothing), dates
+// and timestamps as texts with fixed masks (every digit of the fraction, and the zone of zoned ones), RAW and BLOB as
+// hexadecimal text turned back into bytes, and virtual columns skipped. Each record ends with a record separator (0x1E)
+// and CR LF, which the control file names as its record terminator, so that values may hold line breaks.
 
 struct TUnloadColumn
 {

@@ -12,6 +12,13 @@ struct ControlToken
     int line = 1;
 };
 
+// Characters that are tokens of their own.
+bool isPunctuation(QChar c)
+{
+    return c == u'(' || c == u')' || c == u',' || c == u'.' || c == u'=' || c == u'!' || c == u'<' || c == u'>'
+        || c == u':';
+}
+
 std::vector<ControlToken> tokenizeControl(const QString& text)
 {
     std::vector<ControlToken> tokens;
@@ -43,13 +50,13 @@ std::vector<ControlToken> tokenizeControl(const QString& text)
                 }
             }
             tokens.push_back(token);
-        } else if (c == u'(' || c == u')' || c == u',' || c == u'.') {
+        } else if (isPunctuation(c)) {
             tokens.push_back({ QString(c), 0, line });
             ++i;
         } else {
             qsizetype end = i;
-            while (end < text.size() && !text[end].isSpace() && text[end] != u'(' && text[end] != u')'
-                && text[end] != u',' && text[end] != u'\'' && text[end] != u'"' && text[end] != u'.')
+            while (end < text.size() && !text[end].isSpace() && !isPunctuation(text[end]) && text[end] != u'\''
+                && text[end] != u'"')
                 ++end;
             tokens.push_back({ text.mid(i, end - i), 0, line });
             i = end;
@@ -107,8 +114,18 @@ private:
     // A delimiter: 'x', "x", X'hex' or WHITESPACE (empty text).
     std::optional<QString> takeDelimiter();
     bool parseField(LoaderField& field);
-    // The INFILE's "STR 'text'" or "STR X'hex'".
-    bool takeRecordTerminator(LoaderControl& control);
+    // The INFILE's "STR 'text'", "STR X'hex'" or "FIX n".
+    bool takeRecordFormat(LoaderControl& control);
+    // A length in parentheses after a type, when there is one.
+    bool takeLength(int& length);
+    // The inside of POSITION( ... ) up to its closing parenthesis.
+    bool takePosition(LoaderField& field);
+    bool takeSequence(LoaderField& field);
+    // Comparisons joined by AND, each in parentheses or not.
+    bool takeConditions(std::vector<LoaderCondition>& conditions);
+    bool takeCondition(LoaderCondition& condition);
+    // The text of the tokens up to the closing parenthesis, which is taken too.
+    std::optional<QString> takeParenthesized();
 
     std::vector<ControlToken> m_tokens;
     size_t m_pos = 0;
@@ -137,13 +154,21 @@ std::optional<QString> ControlParser::takeName()
     return t->quote == '"' ? t->text : t->text.toUpper();
 }
 
-bool ControlParser::takeRecordTerminator(LoaderControl& control)
+bool ControlParser::takeRecordFormat(LoaderControl& control)
 {
+    static const QRegularExpression fixed(
+        QStringLiteral(R"(^\s*FIX\s+(\d+)\s*$)"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression form(QStringLiteral(R"(^\s*STR\s+(?:[Xx]'((?:[0-9A-Fa-f]{2})+)'|'([^']+)')\s*$)"),
         QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch f = fixed.match(m_tokens[m_pos].text);
+        f.hasMatch() && f.captured(1).toInt() > 0) {
+        control.fixedLength = f.captured(1).toInt();
+        ++m_pos;
+        return true;
+    }
     const QRegularExpressionMatch m = form.match(m_tokens[m_pos].text);
     if (!m.hasMatch()) {
-        fail(QStringLiteral("\"STR 'string'\" or \"STR X'hex'\""));
+        fail(QStringLiteral("\"STR 'string'\", \"STR X'hex'\" or \"FIX n\""));
         return false;
     }
     ++m_pos;
@@ -172,6 +197,158 @@ std::optional<QString> ControlParser::takeDelimiter()
     return takeString("single or double quoted string");
 }
 
+std::optional<QString> ControlParser::takeParenthesized()
+{
+    if (!takeWord("(")) {
+        fail(QStringLiteral("\"(\""));
+        return std::nullopt;
+    }
+    QString inside;
+    while (!atEnd() && !atWord(")"))
+        inside += m_tokens[m_pos++].text;
+    if (!takeWord(")")) {
+        fail(QStringLiteral("\")\""));
+        return std::nullopt;
+    }
+    return inside;
+}
+
+bool ControlParser::takeLength(int& length)
+{
+    if (!atWord("("))
+        return true;
+    const std::optional<QString> inside = takeParenthesized();
+    if (!inside)
+        return false;
+    bool number = false;
+    length = inside->toInt(&number);
+    if (!number || length <= 0) {
+        --m_pos;
+        fail(QStringLiteral("a positive length"));
+        return false;
+    }
+    return true;
+}
+
+bool ControlParser::takePosition(LoaderField& field)
+{
+    // start, start:end, start-end, * or *+n
+    static const QRegularExpression form(QStringLiteral(R"(^(?:(\d+)|\*(?:\+(\d+))?)(?:[:-](\d+))?$)"));
+    const std::optional<QString> inside = takeParenthesized();
+    if (!inside)
+        return false;
+    const QRegularExpressionMatch m = form.match(*inside);
+    if (!m.hasMatch() || (m.hasCaptured(1) && m.captured(1).toInt() < 1)
+        || (m.hasCaptured(1) && m.hasCaptured(3) && m.captured(3).toInt() < m.captured(1).toInt())) {
+        --m_pos;
+        fail(QStringLiteral("a position (start:end, start, * or *+n)"));
+        return false;
+    }
+    field.positioned = true;
+    field.start = m.captured(1).toInt();
+    field.skip = m.captured(2).toInt();
+    field.end = m.captured(3).toInt();
+    return true;
+}
+
+bool ControlParser::takeSequence(LoaderField& field)
+{
+    static const QRegularExpression form(
+        QStringLiteral(R"(^(COUNT|MAX|-?\d+)(?:,(-?\d+))?$)"), QRegularExpression::CaseInsensitiveOption);
+    const std::optional<QString> inside = takeParenthesized();
+    if (!inside)
+        return false;
+    const QRegularExpressionMatch m = form.match(*inside);
+    if (!m.hasMatch() || (m.hasCaptured(2) && m.captured(2).toLongLong() == 0)) {
+        --m_pos;
+        fail(QStringLiteral("COUNT, MAX or an integer, and an increment"));
+        return false;
+    }
+    LoaderSequence sequence;
+    const QString start = m.captured(1).toUpper();
+    sequence.start = start == u"COUNT" ? LoaderSequence::Start::Count
+        : start == u"MAX"              ? LoaderSequence::Start::Max
+                                       : LoaderSequence::Start::Number;
+    sequence.number = start.toLongLong();
+    if (m.hasCaptured(2))
+        sequence.increment = m.captured(2).toLongLong();
+    field.sequence = sequence;
+    return true;
+}
+
+bool ControlParser::takeCondition(LoaderCondition& condition)
+{
+    const ControlToken* t = peek();
+    if (t && t->quote == 0 && t->text == u"(") {
+        const ControlToken* next = m_pos + 1 < m_tokens.size() ? &m_tokens[m_pos + 1] : nullptr;
+        if (next && next->quote == 0 && (next->text[0].isDigit() || next->text.startsWith(u'*'))) {
+            static const QRegularExpression range(QStringLiteral(R"(^(\d+)(?:[:-](\d+))?$)"));
+            const std::optional<QString> inside = takeParenthesized();
+            if (!inside)
+                return false;
+            const QRegularExpressionMatch m = range.match(*inside);
+            if (!m.hasMatch() || m.captured(1).toInt() < 1
+                || (m.hasCaptured(2) && m.captured(2).toInt() < m.captured(1).toInt())) {
+                --m_pos;
+                fail(QStringLiteral("a position (start:end or start)"));
+                return false;
+            }
+            condition.start = m.captured(1).toInt();
+            condition.end = m.captured(2).toInt();
+        } else {
+            ++m_pos;
+            if (!takeCondition(condition))
+                return false;
+            if (!takeWord(")")) {
+                fail(QStringLiteral("\")\""));
+                return false;
+            }
+            return true;
+        }
+    } else {
+        const std::optional<QString> name = takeName();
+        if (!name)
+            return false;
+        condition.field = *name;
+    }
+    if (takeWord("=")) {
+        condition.equal = true;
+    } else if ((takeWord("!") && takeWord("=")) || (takeWord("<") && takeWord(">"))) {
+        condition.equal = false;
+    } else {
+        fail(QStringLiteral("\"=\", \"!=\" or \"<>\""));
+        return false;
+    }
+    if (takeWord("BLANKS")) {
+        condition.blanks = true;
+        return true;
+    }
+    const ControlToken* value = peek();
+    if (value && value->quote == 0 && value->text.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0
+        && m_pos + 1 < m_tokens.size() && m_tokens[m_pos + 1].quote != 0) {
+        condition.hex = true;
+        condition.value = QByteArray::fromHex(m_tokens[m_pos + 1].text.toLatin1());
+        m_pos += 2;
+        return true;
+    }
+    const std::optional<QString> text = takeString("single or double quoted string, X'hex' or BLANKS");
+    if (!text)
+        return false;
+    condition.value = text->toUtf8();
+    return true;
+}
+
+bool ControlParser::takeConditions(std::vector<LoaderCondition>& conditions)
+{
+    do {
+        LoaderCondition condition;
+        if (!takeCondition(condition))
+            return false;
+        conditions.push_back(condition);
+    } while (takeWord("AND"));
+    return true;
+}
+
 bool ControlParser::parseField(LoaderField& field)
 {
     const std::optional<QString> name = takeName();
@@ -181,25 +358,30 @@ bool ControlParser::parseField(LoaderField& field)
     for (;;) {
         if (takeWord("FILLER")) {
             field.filler = true;
+        } else if (takeWord("POSITION")) {
+            if (!takePosition(field))
+                return false;
         } else if (takeWord("CHAR")) {
             field.type = QStringLiteral("CHAR");
-            if (peek() && peek()->text == u"(") {
-                while (!atEnd() && peek()->text != u")")
-                    ++m_pos;
-                if (!takeWord(")") && atEnd()) {
-                    fail(QStringLiteral("\")\""));
-                    return false;
-                }
-            }
+            if (!takeLength(field.length))
+                return false;
         } else if (atWord("INTEGER") || atWord("DECIMAL") || atWord("FLOAT")) {
             field.type = m_tokens[m_pos++].text.toUpper();
-            if (!expectWord("EXTERNAL"))
+            if (!expectWord("EXTERNAL") || !takeLength(field.length))
                 return false;
             field.type += QStringLiteral(" EXTERNAL");
         } else if (atWord("DATE") || atWord("TIMESTAMP")) {
             field.type = m_tokens[m_pos++].text.toUpper();
+            if (!takeLength(field.length))
+                return false;
             if (peek() && peek()->quote == '"')
                 field.mask = m_tokens[m_pos++].text;
+        } else if (takeWord("NULLIF")) {
+            if (!takeConditions(field.nullIf))
+                return false;
+        } else if (takeWord("SEQUENCE")) {
+            if (!takeSequence(field))
+                return false;
         } else if (peek() && peek()->quote == '"') {
             field.expression = m_tokens[m_pos++].text;
         } else {
@@ -238,14 +420,14 @@ std::optional<LoaderControl> ControlParser::parse(QString& error)
             control.characterSet = *name;
         } else if (takeWord("INFILE")) {
             if (takeWord("*")) {
-                fail(QStringLiteral("a data file name"));
-                return done();
+                control.inlineData = true;
+            } else {
+                const std::optional<QString> file = takeString("single or double quoted string");
+                if (!file)
+                    return done();
+                control.dataFile = *file;
             }
-            const std::optional<QString> file = takeString("single or double quoted string");
-            if (!file)
-                return done();
-            control.dataFile = *file;
-            if (peek() && peek()->quote == '"' && !takeRecordTerminator(control))
+            if (peek() && peek()->quote == '"' && !takeRecordFormat(control))
                 return done();
         } else if (takeWord("BADFILE")) {
             const std::optional<QString> file = takeString("single or double quoted string");
@@ -280,8 +462,11 @@ std::optional<LoaderControl> ControlParser::parse(QString& error)
         control.table = *first;
     }
     readMethod();
+    if (takeWord("WHEN") && !takeConditions(control.when))
+        return done();
     if (takeWord("FIELDS")) {
         if (takeWord("TERMINATED")) {
+            control.delimited = true;
             if (!expectWord("BY"))
                 return done();
             const std::optional<QString> terminator = takeDelimiter();

@@ -34,20 +34,13 @@ qsizetype blankBefore(QByteArrayView text, qsizetype end)
 QByteArrayView trimmed(QByteArrayView text)
 {
     qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end) {
+    while (begin < text.size()) {
         const qsizetype blank = blankAt(text, begin);
         if (blank == 0)
             break;
         begin += blank;
     }
-    while (end > begin) {
-        const qsizetype blank = blankBefore(text, end);
-        if (blank == 0)
-            break;
-        end -= blank;
-    }
-    return text.sliced(begin, end - begin);
+    return LoaderTrimmedEnd(text.sliced(begin));
 }
 
 bool startsAt(QByteArrayView text, qsizetype at, QByteArrayView what)
@@ -56,6 +49,31 @@ bool startsAt(QByteArrayView text, qsizetype at, QByteArrayView what)
 }
 
 } // namespace
+
+QByteArrayView LoaderTrimmedEnd(QByteArrayView text)
+{
+    qsizetype end = text.size();
+    while (end > 0) {
+        const qsizetype blank = blankBefore(text, end);
+        if (blank == 0)
+            break;
+        end -= blank;
+    }
+    return text.first(end);
+}
+
+bool LoaderAllBlanks(QByteArrayView text)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        if (text[i] == ' ')
+            ++i;
+        else if (startsAt(text, i, "\xE3\x80\x80"))
+            i += 3;
+        else
+            return false;
+    }
+    return true;
+}
 
 LoaderRecordSplitter::LoaderRecordSplitter(const LoaderControl& control)
     : m_terminator(control.terminator.toUtf8())

@@ -15,7 +15,14 @@ struct LoaderFieldText
     bool null = false;
     // An enclosed field the record ends before its closing enclosure.
     bool unclosed = false;
+    // A field the record ends before it begins.
+    bool missing = false;
 };
+
+// UTF-8 text without the blanks at its end.
+QByteArrayView LoaderTrimmedEnd(QByteArrayView text);
+// Whether UTF-8 text is blanks only (spaces and ideographic spaces, not tabs); true for empty text.
+bool LoaderAllBlanks(QByteArrayView text);
 
 // Splits the records of a delimited data file (UTF-8) into their fields as the control file describes them: fields
 // end at the terminator (or at blanks with WHITESPACE); a field that begins with the enclosure runs to the closing

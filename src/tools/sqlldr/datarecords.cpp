@@ -79,6 +79,8 @@ bool LoaderDataRecords::readBlock()
 
 qsizetype LoaderDataRecords::lineEnd(qsizetype from) const
 {
+    if (m_fixedLength > 0)
+        return from + m_fixedLength <= m_buffer.size() ? from + m_fixedLength : -1;
     if (!m_terminator.isEmpty()) {
         for (qsizetype at = m_buffer.indexOf(m_terminator, from); at >= 0;
              at = m_buffer.indexOf(m_terminator, at + 1)) {
@@ -119,17 +121,25 @@ std::optional<LoaderRecord> LoaderDataRecords::next()
     }
     const QByteArrayView bytes = QByteArrayView(m_buffer).sliced(m_at, end - m_at);
     m_at = end;
+    // A line end in a record of fixed length is a part of its bytes.
     QByteArrayView line = bytes;
-    if (!m_terminator.isEmpty()) {
+    if (m_fixedLength == 0 && !m_terminator.isEmpty()) {
         if (line.endsWith(m_terminator))
             line.chop(m_terminator.size());
-    } else {
+    } else if (m_fixedLength == 0) {
         chopLineEnd(line);
     }
     if (!m_decoder && line.isValidUtf8())
-        return LoaderRecord { line, bytes };
-    m_text = (m_decoder ? QString(m_decoder->decode(line)) : QString::fromUtf8(line)).toUtf8();
-    return LoaderRecord { m_text, bytes };
+        return LoaderRecord { line, bytes, line };
+    m_text = decoded(line);
+    return LoaderRecord { m_text, bytes, line };
+}
+
+QByteArray LoaderDataRecords::decoded(QByteArrayView bytes)
+{
+    if (!m_decoder && bytes.isValidUtf8())
+        return bytes.toByteArray();
+    return (m_decoder ? QString(m_decoder->decode(bytes)) : QString::fromUtf8(bytes)).toUtf8();
 }
 
 void LoaderDataRecords::chopLineEnd(QByteArrayView& line) const

@@ -10,23 +10,30 @@
 class QIODevice;
 
 // A record of the data file: its bytes as the file holds them, line end included (for the bad and discard files),
-// and its text as UTF-8 without the line end.
+// those bytes without the line end (where positions count), and its text as UTF-8 without the line end.
 struct LoaderRecord
 {
     QByteArrayView text;
     QByteArrayView bytes;
+    QByteArrayView content;
 };
 
 // Reads the records of a data file a block at a time. A byte-order mark wins; else the control file's character
 // set, else the one of NLS_LANG, says how the bytes are read. Records end at a line feed, with the carriage return
-// before it, or at the record terminator the control file names; a last record without one keeps what it has.
-// Bytes the character set does not hold are read as the replacement character.
+// before it, or at the record terminator the control file names, or are all of one length the control file names;
+// a last record without its end keeps what it has. Bytes the character set does not hold are read as the
+// replacement character.
 class LoaderDataRecords
 {
 public:
     LoaderDataRecords(QIODevice& data, const QString& characterSet, qsizetype blockSize = 1 << 20);
     // Records end at these bytes of the file, or at this text in the file's character set, instead of a line feed.
     void setRecordTerminator(const QByteArray& bytes, const QString& text);
+    // Records are this many bytes each, line ends counted as bytes of the record.
+    void setFixedLength(qsizetype length) { m_fixedLength = length; }
+
+    // Bytes of a record as UTF-8 text.
+    QByteArray decoded(QByteArrayView bytes);
 
     // The next record, valid until the next call; nothing at the end of the data.
     std::optional<LoaderRecord> next();
@@ -50,6 +57,7 @@ private:
     bool m_bigEndian = false;
     QByteArray m_terminator;
     QString m_terminatorText;
+    qsizetype m_fixedLength = 0;
     QByteArray m_buffer;
     qsizetype m_at = 0;
     QByteArray m_text;

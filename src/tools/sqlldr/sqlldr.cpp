@@ -9,6 +9,7 @@
 #include "tools/sqlldr/controlfile.h"
 #include "tools/sqlldr/datafields.h"
 #include "tools/sqlldr/datarecords.h"
+#include "tools/sqlldr/recordfields.h"
 #include "tools/sqlplus/sqlpluswidth.h"
 #include "tools/toolcharset.h"
 #include "tools/toolconsole.h"
@@ -16,9 +17,11 @@
 #include "tools/toolnames.h"
 #include "tools/toolparameters.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
@@ -60,6 +63,8 @@ const QString RejectedColumn = QStringLiteral("Record %1: Rejected - Error on ta
 const QString NoClosingEnclosure = QStringLiteral("no terminator found after TERMINATED and ENCLOSED field");
 const QString MissingColumn = QStringLiteral("Column not found before end of logical record (use TRAILING NULLCOLS)");
 const QString Discarded = QStringLiteral("Record %1: Discarded - all columns null.");
+const QString FailedWhen = QStringLiteral("Record %1: Discarded - failed all WHEN clauses.");
+const QString BadDatatype = QStringLiteral("SQL*Loader-418: Bad datafile datatype for column %1");
 const QString CommitPoint = QStringLiteral("Commit point reached - logical record count %1");
 const QString MaxErrors = QStringLiteral("MAXIMUM ERROR COUNT EXCEEDED - Above statistics reflect partial run.");
 const QString MaxDiscards = QStringLiteral("MAXIMUM DISCARD COUNT REACHED - Above statistics reflect partial run.");
@@ -85,6 +90,29 @@ QString decodedControl(const QByteArray& bytes)
         return DecodeToolText(bytes);
     QStringDecoder decode(ToolCharacterSetEncoding(u'.' + m.captured(1).toUpper()).constData());
     return decode.isValid() ? QString(decode(bytes)) : QString::fromUtf8(bytes);
+}
+
+// A control file's bytes before its line BEGINDATA, and the records that follow that line (INFILE *). A line holding
+// anything more than the word is a record.
+struct ControlFileParts
+{
+    QByteArray control;
+    QByteArray data;
+};
+
+ControlFileParts splitAtBeginData(const QByteArray& bytes)
+{
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype end = bytes.indexOf('\n', at);
+        const qsizetype next = end < 0 ? bytes.size() : end + 1;
+        QByteArrayView line = QByteArrayView(bytes).sliced(at, (end < 0 ? bytes.size() : end) - at);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.compare("BEGINDATA", Qt::CaseInsensitive) == 0)
+            return { bytes.left(at), bytes.mid(next) };
+        at = next;
+    }
+    return { bytes, {} };
 }
 
 constexpr int kLoaderSuccess = 0;
@@ -167,6 +195,7 @@ struct LoadCounts
     qint64 rejected = 0;
     qint64 discarded = 0;
     qint64 allNull = 0;
+    qint64 failedWhen = 0;
 };
 
 class LoaderRun
@@ -193,7 +222,12 @@ public:
 
 private:
     QString insertText() const;
+    // Refuses, with the loader's message, a field that would store its text into an object or collection column;
+    // notes the LOB columns.
+    bool checkColumnTypes();
     bool prepareTable();
+    // The first number of each SEQUENCE field, read once the table is prepared.
+    void startSequences();
     // Binds the fields of a record as a row of the insert; false, with the rejection's log lines, when a field
     // cannot be read.
     bool bindRecord(platform::db::ArrayDml& insert, const std::vector<LoaderFieldText>& fields, qint64 number,
@@ -206,7 +240,7 @@ private:
     bool insertBatch(platform::db::ArrayDml& insert, QFile& bad, QFile* discard);
     // The column of a record that ORA-01722 refused: the first field bound as it is into a number column that
     // does not read as a number; empty when none does.
-    QString invalidNumberColumn(QByteArrayView record);
+    QString invalidNumberColumn(QByteArrayView record, QByteArrayView content);
 
     const LoaderControl& m_control;
     const ToolParameters& m_parameters;
@@ -223,20 +257,30 @@ private:
         qsizetype textSize = 0;
         qsizetype bytesOffset = 0;
         qsizetype bytesSize = 0;
+        // The record's bytes without its end, the first of its bytes.
+        qsizetype contentSize = 0;
         QStringList rejection;
-        bool discarded = false;
+        // The log line of a discarded record.
+        QString discarded;
     };
     std::vector<PendingRecord> m_batch;
     QByteArray m_batchText;
     QByteArray m_batchBytes;
-    // The field each bind of the insert takes its value from, in the order of the binds.
+    // The field each bind of the insert takes its value from, in the order of the binds, and the binds that say
+    // whether it is empty and enclosed rather than null.
     std::vector<size_t> m_bindFields;
+    std::vector<bool> m_emptyFlags;
+    // The empty value of each LOB column.
+    QHash<QString, QString> m_emptyLobs;
     // The binds whose fields are read as dates with a mask, and the values of a record's date fields, read before
     // any field of it is bound.
     std::vector<size_t> m_dateBinds;
     std::vector<QVariant> m_dates;
     // The table's number columns, read at the first ORA-01722.
     std::optional<QSet<QString>> m_numberColumns;
+    // The next number of each SEQUENCE field, by the field's index.
+    std::map<size_t, qint64> m_sequences;
+    LoaderDataRecords* m_records = nullptr;
 };
 
 QString LoaderRun::insertText() const
@@ -250,6 +294,12 @@ QString LoaderRun::insertText() const
             continue;
         columns.append(QuotedToolName(field.column));
         const QString bind = QStringLiteral(":F%1").arg(index);
+        // A LOB column takes an empty LOB from an empty field in enclosures (:E is 1 then), NULL from a null one.
+        if (const auto lob = m_emptyLobs.constFind(field.column);
+            field.expression.isEmpty() && !field.sequence && lob != m_emptyLobs.cend()) {
+            values.append(QStringLiteral("NVL(%1, DECODE(:E%2, 1, %3))").arg(bind).arg(index).arg(*lob));
+            continue;
+        }
         if (field.expression.isEmpty()) {
             values.append(bind);
             continue;
@@ -266,6 +316,53 @@ QString LoaderRun::insertText() const
         values.append(expression);
     }
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tableName(), columns.join(u','), values.join(u','));
+}
+
+bool LoaderRun::checkColumnTypes()
+{
+    platform::db::Query q(&m_connection);
+    q.setSql(QStringLiteral("SELECT C.COLUMN_NAME, C.DATA_TYPE, T.TYPECODE FROM ALL_TAB_COLUMNS C LEFT JOIN "
+                            "ALL_TYPES T ON T.OWNER = C.DATA_TYPE_OWNER AND T.TYPE_NAME = C.DATA_TYPE WHERE C.OWNER = "
+                            ":OWNER AND C.TABLE_NAME = :NAME"));
+    q.paramByName(QStringLiteral("OWNER")).setAsWideString(m_control.owner);
+    q.paramByName(QStringLiteral("NAME")).setAsWideString(m_control.table);
+    QSet<QString> objects;
+    for (q.open(); !q.eof(); q.next()) {
+        const QString type = q.field(1).asString();
+        const QString code = q.field(2).asString();
+        if (code == u"OBJECT" || code == u"COLLECTION")
+            objects.insert(q.field(0).asString());
+        else if (type == u"CLOB" || type == u"NCLOB")
+            m_emptyLobs.insert(q.field(0).asString(), QStringLiteral("EMPTY_CLOB()"));
+        else if (type == u"BLOB")
+            m_emptyLobs.insert(q.field(0).asString(), QStringLiteral("EMPTY_BLOB()"));
+    }
+    for (const LoaderField& field : m_control.fields) {
+        if (!field.filler && field.expression.isEmpty() && !field.sequence && objects.contains(field.column)) {
+            m_log.both(sqlldrmsg::BadDatatype.arg(field.column));
+            return false;
+        }
+    }
+    return true;
+}
+
+void LoaderRun::startSequences()
+{
+    for (size_t index = 0; index < m_control.fields.size(); ++index) {
+        const LoaderField& field = m_control.fields[index];
+        if (!field.sequence)
+            continue;
+        qint64 next = field.sequence->number;
+        if (field.sequence->start != LoaderSequence::Start::Number) {
+            platform::db::Query q(&m_connection);
+            q.setSql(field.sequence->start == LoaderSequence::Start::Count
+                    ? QStringLiteral("SELECT COUNT(*) FROM %1").arg(tableName())
+                    : QStringLiteral("SELECT NVL(MAX(%1), 0) FROM %2").arg(QuotedToolName(field.column), tableName()));
+            q.open();
+            next = q.field(0).asInteger() + field.sequence->increment;
+        }
+        m_sequences[index] = next;
+    }
 }
 
 bool LoaderRun::prepareTable()
@@ -295,10 +392,14 @@ bool LoaderRun::bindRecord(
         rejection = QStringList { sqlldrmsg::RejectedColumn.arg(number).arg(tableName(), field.column), message };
         return false;
     };
-    if (fields.size() < m_control.fields.size() && !m_control.trailingNullCols)
-        return rejected(m_control.fields[fields.size()], sqlldrmsg::MissingColumn);
-    // A record cut inside an enclosed field is never loaded in part.
-    for (size_t index = 0; index < fields.size() && index < m_control.fields.size(); ++index) {
+    // A record loaded or rejected takes the next number of each sequence.
+    std::map<size_t, qint64> numbers = m_sequences;
+    for (auto& [index, next] : m_sequences)
+        next += m_control.fields[index].sequence->increment;
+    for (size_t index = 0; index < fields.size(); ++index) {
+        if (fields[index].missing && !m_control.trailingNullCols)
+            return rejected(m_control.fields[index], sqlldrmsg::MissingColumn);
+        // A record cut inside an enclosed field is never loaded in part.
         if (fields[index].unclosed)
             return rejected(m_control.fields[index], sqlldrmsg::NoClosingEnclosure);
     }
@@ -306,7 +407,7 @@ bool LoaderRun::bindRecord(
         const size_t index = m_bindFields[bind];
         const LoaderField& field = m_control.fields[index];
         m_dates[bind].clear();
-        if (index >= fields.size() || fields[index].null)
+        if (fields[index].null)
             continue;
         try {
             const platform::db::embedded::Moment read
@@ -318,10 +419,16 @@ bool LoaderRun::bindRecord(
     }
     for (size_t bind = 0; bind < m_bindFields.size(); ++bind) {
         const size_t index = m_bindFields[bind];
-        if (!m_dates.empty() && m_dates[bind].isValid())
+        if (m_emptyFlags[bind])
+            insert.addValue(int(!fields[index].null && fields[index].text.isEmpty()));
+        else if (!m_dates.empty() && m_dates[bind].isValid())
             insert.addValue(m_dates[bind]);
+        else if (const auto number = numbers.find(index); number != numbers.end())
+            insert.addValue(number->second);
+        else if (fields[index].null)
+            insert.addValue(QVariant());
         else
-            insert.addText(index < fields.size() ? fields[index].text : QByteArrayView());
+            insert.addText(fields[index].text);
     }
     insert.endRow();
     return true;
@@ -337,7 +444,7 @@ bool LoaderRun::reject(QByteArrayView bytes, const QStringList& logLines, QFile&
     return m_counts.rejected <= m_errorsAllowed;
 }
 
-QString LoaderRun::invalidNumberColumn(QByteArrayView record)
+QString LoaderRun::invalidNumberColumn(QByteArrayView record, QByteArrayView content)
 {
     if (!m_numberColumns) {
         m_numberColumns.emplace();
@@ -350,12 +457,12 @@ QString LoaderRun::invalidNumberColumn(QByteArrayView record)
             m_numberColumns->insert(q.field(0).asString());
     }
     static const QRegularExpression number(QStringLiteral(R"(^\s*[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?\s*$)"));
-    LoaderRecordSplitter splitter(m_control);
-    const std::vector<LoaderFieldText>& fields = splitter.split(record);
+    LoaderRecordFields reader(m_control, *m_records);
+    const std::vector<LoaderFieldText>& fields = reader.read(record, content);
+    reader.applyNullIf();
     for (const size_t index : m_bindFields) {
         const LoaderField& field = m_control.fields[index];
-        if (index >= fields.size() || fields[index].null || !field.expression.isEmpty()
-            || !m_numberColumns->contains(field.column))
+        if (fields[index].null || !field.expression.isEmpty() || !m_numberColumns->contains(field.column))
             continue;
         if (!number.match(QString::fromUtf8(fields[index].text)).hasMatch())
             return field.column;
@@ -376,8 +483,8 @@ bool LoaderRun::insertBatch(platform::db::ArrayDml& insert, QFile& bad, QFile* d
     for (const PendingRecord& record : m_batch) {
         const QByteArrayView text = QByteArrayView(m_batchText).sliced(record.textOffset, record.textSize);
         const QByteArrayView bytes = QByteArrayView(m_batchBytes).sliced(record.bytesOffset, record.bytesSize);
-        if (record.discarded) {
-            m_log.logOnly(sqlldrmsg::Discarded.arg(record.number));
+        if (!record.discarded.isEmpty()) {
+            m_log.logOnly(record.discarded);
             if (discard)
                 discard->write(bytes.data(), bytes.size());
             continue;
@@ -391,7 +498,9 @@ bool LoaderRun::insertBatch(platform::db::ArrayDml& insert, QFile& bad, QFile* d
             ++m_counts.loaded;
             continue;
         }
-        const QString column = error->second->code == kInvalidNumber ? invalidNumberColumn(text) : QString();
+        const QString column = error->second->code == kInvalidNumber
+            ? invalidNumberColumn(text, bytes.first(record.contentSize))
+            : QString();
         withinLimit = reject(bytes,
                           { column.isEmpty() ? sqlldrmsg::Rejected.arg(record.number).arg(tableName())
                                              : sqlldrmsg::RejectedColumn.arg(record.number).arg(tableName(), column),
@@ -409,21 +518,25 @@ bool LoaderRun::insertBatch(platform::db::ArrayDml& insert, QFile& bad, QFile* d
 
 int LoaderRun::load(LoaderDataRecords& records, QFile& bad, QFile* discard)
 {
+    m_records = &records;
     try {
-        if (!prepareTable())
+        if (!checkColumnTypes() || !prepareTable())
             return kLoaderFail;
+        startSequences();
     } catch (const DatabaseError& error) {
         m_log.both(error.message());
         return kLoaderFail;
     }
     platform::db::ArrayDml insert(m_connection, insertText());
-    // The binds are named :F1, :F2, ... after the fields they take.
+    // The binds are named :F1, :F2, ... (and :E1, :E2, ...) after the fields they take.
     for (const QString& name : insert.names()) {
         const size_t index = size_t(QStringView(name).sliced(1).toInt() - 1);
         const LoaderField& field = m_control.fields[index];
-        if ((field.type == u"DATE" || field.type == u"TIMESTAMP") && !field.mask.isEmpty())
+        const bool emptyFlag = name.startsWith(u'E');
+        if (!emptyFlag && (field.type == u"DATE" || field.type == u"TIMESTAMP") && !field.mask.isEmpty())
             m_dateBinds.push_back(m_bindFields.size());
         m_bindFields.push_back(index);
+        m_emptyFlags.push_back(emptyFlag);
     }
     if (!m_dateBinds.empty())
         m_dates.resize(m_bindFields.size());
@@ -436,7 +549,7 @@ int LoaderRun::load(LoaderDataRecords& records, QFile& bad, QFile* discard)
     bool stopped = false;
     bool discardLimitReached = false;
     try {
-        LoaderRecordSplitter splitter(m_control);
+        LoaderRecordFields reader(m_control, records);
         while (const std::optional<LoaderRecord> next = records.next()) {
             const QByteArrayView record = next->text;
             ++m_counts.read;
@@ -448,15 +561,19 @@ int LoaderRun::load(LoaderDataRecords& records, QFile& bad, QFile* discard)
                 --m_counts.read;
                 break;
             }
-            const std::vector<LoaderFieldText>& fields = splitter.split(record);
+            const std::vector<LoaderFieldText>& fields = reader.read(record, next->content);
             PendingRecord pending { m_counts.read, m_batchText.size(), record.size(), m_batchBytes.size(),
-                next->bytes.size(), {}, false };
+                next->bytes.size(), next->content.size(), {}, {} };
             m_batchText.append(record);
             m_batchBytes.append(next->bytes);
-            if (std::all_of(fields.begin(), fields.end(), [](const LoaderFieldText& f) { return f.null; })) {
+            const bool failedWhen = !m_control.when.empty() && !reader.meets(m_control.when);
+            if (!failedWhen)
+                reader.applyNullIf();
+            if (failedWhen
+                || std::all_of(fields.begin(), fields.end(), [](const LoaderFieldText& f) { return f.null; })) {
                 ++m_counts.discarded;
-                ++m_counts.allNull;
-                pending.discarded = true;
+                ++(failedWhen ? m_counts.failedWhen : m_counts.allNull);
+                pending.discarded = (failedWhen ? sqlldrmsg::FailedWhen : sqlldrmsg::Discarded).arg(m_counts.read);
                 m_batch.push_back(std::move(pending));
                 if (discardMax > 0 && m_counts.discarded >= discardMax) {
                     discardLimitReached = stopped = true;
@@ -489,6 +606,22 @@ int LoaderRun::load(LoaderDataRecords& records, QFile& bad, QFile* discard)
     return result;
 }
 
+// Comparisons as the log shows them.
+QString conditionText(const std::vector<LoaderCondition>& conditions)
+{
+    QStringList parts;
+    for (const LoaderCondition& c : conditions) {
+        const QString left = c.field.isEmpty()
+            ? (c.end > 0 ? QStringLiteral("(%1:%2)").arg(c.start).arg(c.end) : QStringLiteral("(%1)").arg(c.start))
+            : QuotedToolName(c.field);
+        const QString right = c.blanks ? QStringLiteral("BLANKS")
+            : c.hex                    ? QStringLiteral("X'%1'").arg(QString::fromLatin1(c.value.toHex()))
+                                       : QStringLiteral("'%1'").arg(QString::fromUtf8(c.value));
+        parts.append(left + (c.equal ? QStringLiteral(" = ") : QStringLiteral(" != ")) + right);
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
 void writeLogHead(LoaderLog& log, const LoaderControl& control, const QString& controlFile, const QString& dataFile,
     const QString& badFile, const QString& discardFile, const ToolParameters& parameters, const QString& table)
 {
@@ -513,7 +646,9 @@ void writeLogHead(LoaderLog& log, const LoaderControl& control, const QString& c
                     .arg(parameters.flag(QStringLiteral("DIRECT"), false) ? QStringLiteral("Direct")
                                                                           : QStringLiteral("Conventional")));
     log.logOnly(QString());
-    log.logOnly(QStringLiteral("Table %1, loaded from every logical record.").arg(table));
+    log.logOnly(control.when.empty()
+            ? QStringLiteral("Table %1, loaded from every logical record.").arg(table)
+            : QStringLiteral("Table %1, loaded when %2").arg(table, conditionText(control.when)));
     log.logOnly(QStringLiteral("Insert option in effect for this table: %1").arg(control.loadMethod));
     if (control.trailingNullCols)
         log.logOnly(QStringLiteral("TRAILING NULLCOLS option in effect"));
@@ -521,20 +656,33 @@ void writeLogHead(LoaderLog& log, const LoaderControl& control, const QString& c
     log.logOnly(QStringLiteral("   Column Name                  Position   Len  Term Encl Datatype"));
     log.logOnly(QStringLiteral("------------------------------ ---------- ----- ---- ---- ---------------------"));
     bool first = true;
-    const QString term = control.whitespaceTerminated ? QStringLiteral("WHT") : control.terminator;
+    // Fields read by positions alone have no terminator.
+    const bool positioned
+        = std::any_of(control.fields.begin(), control.fields.end(), [](const LoaderField& f) { return f.positioned; });
+    const QString term = positioned && !control.delimited ? QString()
+        : control.whitespaceTerminated                    ? QStringLiteral("WHT")
+                                                          : control.terminator;
     const QString encl = control.enclosure.isEmpty()
         ? QString()
         : (control.optionalEnclosure ? QStringLiteral("O(%1)") : QStringLiteral("%1")).arg(control.enclosure);
     for (const LoaderField& field : control.fields) {
-        QString type = field.type == u"CHAR" ? QStringLiteral("CHARACTER") : field.type;
+        QString type = field.sequence ? QStringLiteral("SEQUENCE")
+            : field.type == u"CHAR"   ? QStringLiteral("CHARACTER")
+                                      : field.type;
         if (!field.mask.isEmpty())
             type += u' ' + field.mask;
-        log.logOnly(QStringLiteral("%1 %2     * %3 %4 %5")
-                        .arg(padToWidth(QuotedToolName(field.column), 30),
-                            (first ? QStringLiteral("FIRST") : QStringLiteral("NEXT")).rightJustified(10),
+        QString position = first ? QStringLiteral("FIRST") : QStringLiteral("NEXT");
+        if (field.start > 0)
+            position = field.end > 0 ? QStringLiteral("%1:%2").arg(field.start).arg(field.end)
+                                     : QString::number(field.start);
+        log.logOnly(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                        .arg(padToWidth(QuotedToolName(field.column), 30), position.rightJustified(10),
+                            (field.length > 0 ? QString::number(field.length) : QStringLiteral("*")).rightJustified(5),
                             term.rightJustified(4), encl.leftJustified(4), type));
         if (field.filler)
             log.logOnly(QStringLiteral("  (FILLER FIELD)"));
+        if (!field.nullIf.empty())
+            log.logOnly(QStringLiteral("    NULL if %1").arg(conditionText(field.nullIf)));
         if (!field.expression.isEmpty())
             log.logOnly(QStringLiteral("    SQL string for column : \"%1\"").arg(field.expression));
         first = false;
@@ -568,9 +716,13 @@ int RunSqlLoader(const QStringList& arguments, ToolConsole& console)
         console.write(sqlldrmsg::CannotOpen.arg(controlFile) + u'\n');
         return kLoaderFail;
     }
-    const std::optional<LoaderControl> control = ParseLoaderControl(decodedControl(controlText.readAll()), error);
+    const ControlFileParts parts = splitAtBeginData(controlText.readAll());
+    const std::optional<LoaderControl> control = ParseLoaderControl(decodedControl(parts.control), error);
     const QString logFile = parameters.value(QStringLiteral("LOG"), replacedExtension(controlFile, ".log"));
-    const QString dataFile = control ? parameters.value(QStringLiteral("DATA"), control->dataFile) : QString();
+    const bool inlineData = control && control->inlineData && !parameters.contains(QStringLiteral("DATA"));
+    const QString dataFile = !control ? QString()
+        : inlineData                  ? controlFile
+                                      : parameters.value(QStringLiteral("DATA"), control->dataFile);
     const QString badFile = control ? parameters.value(QStringLiteral("BAD"),
                                 control->badFile.isEmpty() ? replacedExtension(dataFile, ".bad") : control->badFile)
                                     : QString();
@@ -617,13 +769,17 @@ int RunSqlLoader(const QStringList& arguments, ToolConsole& console)
     LoaderRun run(target, parameters, *connection, log);
     writeLogHead(log, target, controlFile, dataFile, badFile, discardFile, parameters, run.tableName());
 
-    QFile data(dataFile);
+    QFile dataInFile(dataFile);
+    QBuffer dataInControl;
+    dataInControl.setData(parts.data);
+    QIODevice& data = inlineData ? static_cast<QIODevice&>(dataInControl) : dataInFile;
     if (!data.open(QIODevice::ReadOnly)) {
         log.both(sqlldrmsg::CannotOpen.arg(dataFile));
         return kLoaderFail;
     }
     LoaderDataRecords records(data, target.characterSet);
     records.setRecordTerminator(target.recordTerminatorBytes, target.recordTerminatorText);
+    records.setFixedLength(target.fixedLength);
 
     QFile bad(badFile);
     std::unique_ptr<QFile> discard;
@@ -653,7 +809,7 @@ int RunSqlLoader(const QStringList& arguments, ToolConsole& console)
     log.both(QStringLiteral("Table %1:").arg(run.tableName()));
     log.both(QStringLiteral("  %1 Rows successfully loaded.").arg(counts.loaded));
     log.both(QStringLiteral("  %1 Rows not loaded due to data errors.").arg(counts.rejected));
-    log.logOnly(QStringLiteral("  0 Rows not loaded because all WHEN clauses were failed."));
+    log.logOnly(QStringLiteral("  %1 Rows not loaded because all WHEN clauses were failed.").arg(counts.failedWhen));
     log.logOnly(QStringLiteral("  %1 Rows not loaded because all fields were null.").arg(counts.allNull));
     log.logOnly(QString());
     log.logOnly(QStringLiteral("Total logical records skipped:   %1").arg(counts.skipped, 10));
