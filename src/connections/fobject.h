@@ -131,9 +131,10 @@ public:
     // Script output. OutputScript appends the DDL of one object to Stream: a QBuffer gets UTF-16
     // little-endian, any other stream the script encoding, never with a byte order mark. A kind without a
     // generator writes nothing; a generator's error reaches the caller. NewSchema and NewObjectName make a
-    // table's or view's DDL create a copy under that schema and name.
+    // table's or view's DDL create a copy under that schema and name; a table's DDL leaves out the constraints
+    // named in LaterConstraints.
     void OutputScript(int ObjectType, const QString& Schema, const QString& ObjectName, QIODevice& Stream,
-        const QString& NewSchema = {}, const QString& NewObjectName = {});
+        const QString& NewSchema = {}, const QString& NewObjectName = {}, const QStringList& LaterConstraints = {});
     // The object's GRANT statements, on the whole object and on columns, each followed by a line "/"; the object's
     // schema is written by the script option Owner. The name "%" stands for every object of the schema. OutputGrant
     // writes them in the script encoding, WriteScriptLines any lines so.

@@ -66,7 +66,7 @@ QString TfrmObject::LoginUserName() const
 }
 
 void TfrmObject::OutputScript(int ObjectType, const QString& Schema, const QString& ObjectName, QIODevice& Stream,
-    const QString& NewSchema, const QString& NewObjectName)
+    const QString& NewSchema, const QString& NewObjectName, const QStringList& LaterConstraints)
 {
     const auto& generators = connectionsHooks().scriptGenerators;
     const auto found = generators.find(ObjectType);
@@ -74,7 +74,7 @@ void TfrmObject::OutputScript(int ObjectType, const QString& Schema, const QStri
         return;
     const bool memory = qobject_cast<QBuffer*>(&Stream) != nullptr;
     const TScriptRequest request { ObjectType, Schema, ObjectName, NewSchema, NewObjectName,
-        ObjectType == 45 && GlobalScriptOption.Index,
+        ObjectType == 45 && GlobalScriptOption.Index, LaterConstraints,
         [&Stream, memory](const QStringList& lines) { writeLines(Stream, lines, memory); } };
     writeLines(Stream, found->second(*this, request), memory);
 }

@@ -95,7 +95,8 @@ void RewriteHeadLine(QStringList& lines, int objType, const QString& name, const
         const qsizetype w = blank - line.cbegin();
         const QString searched = line.contains(u'"' + quoted) ? u'"' + quoted : quoted;
         const qsizetype p = line.toUpper().indexOf(searched, w);
-        if (p < 0)
+        // Without a prefix the line changes only to lose the qualifier it was stored with.
+        if (p < 0 || (schemaPrefix.isEmpty() && !line.mid(w + 1, p - w - 1).contains(u'.')))
             return;
         line.remove(w + 1, p - w - 1);
         const qsizetype at = line.toUpper().indexOf(searched, w);
@@ -113,7 +114,7 @@ QStringList SourceScript(const QStringList& storedLines, int objType, const QStr
     lines.reserve(storedLines.size() + 2);
     for (const QString& stored : storedLines)
         lines.append(stored.endsWith(u'\n') ? stored.chopped(1) : stored);
-    if (objType >= kProcedure && objType <= kTypeBody && !schemaPrefix.isEmpty())
+    if (objType >= kProcedure && objType <= kTypeBody)
         RewriteHeadLine(lines, objType, name, schemaPrefix);
     if (objType == kJavaSource)
         lines.prepend(QStringLiteral("CREATE OR REPLACE JAVA SOURCE NAMED ") + schemaPrefix + SourceName(name)

@@ -34,13 +34,15 @@ QList<int> SourceKindCodes();
 QString SourceName(const QString& name);
 
 // The editor's script of a unit from its stored lines (ALL_SOURCE's TEXT, one value a line): each line without
-// its final line feed; with a schema prefix, the head line names the unit with it (a body keeps its "BODY");
+// its final line feed; the head line names the unit with the schema prefix, or alone without one, whatever
+// qualifier it was stored with (a body keeps its "BODY", RewriteHeadLine);
 // "CREATE OR REPLACE " before the first line (a Java source gets its own head line); a last line "/".
 QStringList SourceScript(const QStringList& storedLines, int objType, const QString& name, const QString& schemaPrefix);
 
 // The head line of a stored unit rewritten to name the unit with the schema prefix: the blanks and any
 // qualifier between the first word and the name go, "BODY " and the prefix come before the name. Lines that do
-// not hold the name after a blank stay as they are.
+// not hold the name after a blank stay as they are, and so does a line without a qualifier when the prefix is
+// empty.
 void RewriteHeadLine(QStringList& lines, int objType, const QString& name, const QString& schemaPrefix);
 
 // The lines of a new unit's template, written with the schema and name as they stand.

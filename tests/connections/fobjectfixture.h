@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -106,6 +107,27 @@ protected:
         form.ShowObject(false);
         for (int i = 0; i < pane.lstObject->topLevelItemCount(); ++i)
             pane.lstObject->topLevelItem(i)->setSelected(names.contains(pane.lstObject->topLevelItem(i)->text(0)));
+    }
+
+    static QString readTextFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // Runs a script file's statements, each ended by a line "/", as a replay would; the first error fails.
+    static void runScriptFile(TfrmObject& window, const QString& path)
+    {
+        QStringList statement;
+        for (const QString& text : readTextFile(path).split(QStringLiteral("\r\n"))) {
+            if (text.trimmed() != u"/") {
+                statement.append(text);
+                continue;
+            }
+            window.ExecuteSQL(statement.join(u'\n'));
+            statement.clear();
+        }
+        ASSERT_TRUE(statement.join(QString()).trimmed().isEmpty()) << statement.join(u'\n').toStdString();
     }
 
     static QStringList selectorTexts()

@@ -196,7 +196,7 @@ TEST(CopyScript, RewritesTheGeneratedDDLForTheCopy)
 } // namespace
 
 // Each object runs after what it needs; otherwise kinds others build on come first, each in the order written.
-TEST(ScriptRunOrder, ObjectsFollowWhatTheyNeed)
+TEST(ScriptCreationOrder, ObjectsFollowWhatTheyNeed)
 {
     const QList<TScriptedObject> objects {
         { "S", "V2", "VIEW", "v2" },
@@ -220,8 +220,10 @@ TEST(ScriptRunOrder, ObjectsFollowWhatTheyNeed)
         { "S", "B", "TABLE", "S", "A", "TABLE" },
         { "S", "EMP", "TABLE", "OTHER", "T", "TABLE" },
     };
-    EXPECT_EQ(ScriptRunOrder(objects, dependencies),
-        QStringList({ "sq", "dept", "emp", "ix", "pkg", "v1", "v2", "pkgb", "a", "b" }));
+    QStringList files;
+    for (const int next : ScriptCreationOrder(objects, dependencies))
+        files.append(objects[next].File);
+    EXPECT_EQ(files, QStringList({ "sq", "dept", "emp", "ix", "pkg", "v1", "v2", "pkgb", "a", "b" }));
     EXPECT_EQ(MasterScriptLines({ "/out/SCOTT/TABLE/EMP.SQL", "/out/A B.SQL" }, "/out"),
         QStringList({ "@@SCOTT/TABLE/EMP.SQL", "@@\"A B.SQL\"" }));
 }

@@ -18,27 +18,12 @@
 class SchemaScriptTest : public EditorTest
 {
 protected:
-    static QString fileText(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-    // Runs each file the master script names, its statements ended by a line "/".
+    // Runs each file the master script names.
     static void runMaster(TfrmObject& window, const QString& master)
     {
-        for (const QString& line : fileText(master).split("\r\n", Qt::SkipEmptyParts)) {
+        for (const QString& line : readTextFile(master).split("\r\n", Qt::SkipEmptyParts)) {
             ASSERT_TRUE(line.startsWith("@@")) << line.toStdString();
-            QStringList statement;
-            for (const QString& text : fileText(QFileInfo(master).dir().filePath(line.mid(2))).split("\r\n")) {
-                if (text.trimmed() != "/") {
-                    statement.append(text);
-                    continue;
-                }
-                window.ExecuteSQL(statement.join('\n'));
-                statement.clear();
-            }
-            ASSERT_TRUE(statement.join("").trimmed().isEmpty()) << statement.join('\n').toStdString();
+            runScriptFile(window, QFileInfo(master).dir().filePath(line.mid(2)));
         }
     }
 

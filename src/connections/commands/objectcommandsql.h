@@ -67,12 +67,24 @@ inline const QString SelectTableExists
 inline const QString SelectKeyConstraint
     = QStringLiteral("SELECT CONSTRAINT_NAME FROM ALL_CONSTRAINTS WHERE OWNER = "
                      ":OWNER AND CONSTRAINT_NAME = :NAME AND CONSTRAINT_TYPE in ('P', 'U')");
-// What the objects of a schema need to exist first: the objects a view or code unit uses, a foreign key's table.
+// What the objects of a schema need to exist first: the objects a view or code unit uses, the table of an index, a
+// trigger or a constraint, a foreign key's table for the table and for the constraint.
 inline const QString SelectScriptDependencies = QStringLiteral(
     "SELECT OWNER, NAME, TYPE, REFERENCED_OWNER, REFERENCED_NAME, REFERENCED_TYPE FROM ALL_DEPENDENCIES "
     "WHERE OWNER = :OWNER UNION ALL SELECT C.OWNER, C.TABLE_NAME, 'TABLE', P.OWNER, P.TABLE_NAME, 'TABLE' "
     "FROM ALL_CONSTRAINTS C, ALL_CONSTRAINTS P WHERE C.OWNER = :OWNER AND C.CONSTRAINT_TYPE = 'R' "
-    "AND P.OWNER = C.R_OWNER AND P.CONSTRAINT_NAME = C.R_CONSTRAINT_NAME");
+    "AND P.OWNER = C.R_OWNER AND P.CONSTRAINT_NAME = C.R_CONSTRAINT_NAME UNION ALL SELECT C.OWNER, "
+    "C.CONSTRAINT_NAME, 'CONSTRAINT', P.OWNER, P.TABLE_NAME, 'TABLE' FROM ALL_CONSTRAINTS C, ALL_CONSTRAINTS P "
+    "WHERE C.OWNER = :OWNER AND C.CONSTRAINT_TYPE = 'R' AND P.OWNER = C.R_OWNER AND P.CONSTRAINT_NAME = "
+    "C.R_CONSTRAINT_NAME UNION ALL SELECT OWNER, CONSTRAINT_NAME, 'CONSTRAINT', OWNER, TABLE_NAME, 'TABLE' FROM "
+    "ALL_CONSTRAINTS WHERE OWNER = :OWNER UNION ALL SELECT OWNER, INDEX_NAME, 'INDEX', TABLE_OWNER, TABLE_NAME, "
+    "TABLE_TYPE FROM ALL_INDEXES WHERE OWNER = :OWNER UNION ALL SELECT OWNER, TRIGGER_NAME, 'TRIGGER', TABLE_OWNER, "
+    "TABLE_NAME, BASE_OBJECT_TYPE FROM ALL_TRIGGERS WHERE OWNER = :OWNER AND TABLE_NAME IS NOT NULL");
+// The foreign keys of a schema's tables with the tables they name.
+inline const QString SelectForeignKeys
+    = QStringLiteral("SELECT C.CONSTRAINT_NAME, C.TABLE_NAME, P.OWNER, P.TABLE_NAME FROM ALL_CONSTRAINTS C, "
+                     "ALL_CONSTRAINTS P WHERE C.OWNER = :OWNER AND C.CONSTRAINT_TYPE = 'R' AND P.OWNER = C.R_OWNER "
+                     "AND P.CONSTRAINT_NAME = C.R_CONSTRAINT_NAME");
 inline const QString SelectIndexTable
     = QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME FROM ALL_INDEXES WHERE OWNER = :OWNER AND INDEX_NAME = :NAME");
 inline const QString SelectPartitionKind

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -15,6 +16,7 @@ class TfrmObject;
 class TObjectPane;
 struct TScriptFileLayout;
 struct TScriptedObject;
+struct TScriptDependency;
 
 // The object commands of a connection window: the action list actObject, the window's menu
 // "オブジェクトリスト(&O)" (also the object list's popup), its enabling rules and the command of each action.
@@ -116,7 +118,9 @@ private:
     QString GetConstraintStatus(const QString& owner, const QString& table, const QString& constraint);
     QString GetConstraintType(const QString& owner, const QString& name);
     bool IsKeyIndex(const QString& owner, const QString& name);
-    // "_MASTER.SQL", which runs the written files in the order they can run in, the grant files last.
+    // What the objects of the schemas need to exist before them.
+    QList<TScriptDependency> ScriptDependencies(const QSet<QString>& owners);
+    // "_MASTER.SQL", which runs the written files in the order written, the grant files last.
     void WriteMasterScript(
         const TScriptFileLayout& layout, const QList<TScriptedObject>& written, const QStringList& grantFiles);
     // The table of a constraint, "OWNER.TABLE".

@@ -96,7 +96,7 @@ QString Key(const QString& owner, const QString& name, const QString& type)
 
 } // namespace
 
-QStringList ScriptRunOrder(const QList<TScriptedObject>& objects, const QList<TScriptDependency>& dependencies)
+QList<int> ScriptCreationOrder(const QList<TScriptedObject>& objects, const QList<TScriptDependency>& dependencies)
 {
     QHash<QString, int> index;
     for (int i = 0; i < objects.size(); ++i)
@@ -118,7 +118,7 @@ QStringList ScriptRunOrder(const QList<TScriptedObject>& objects, const QList<TS
             ready.insert({ KindRank(objects[i].Type), i });
     }
     QList<bool> placed(objects.size(), false);
-    QStringList files;
+    QList<int> order;
     for (int left = int(objects.size()); left > 0; --left) {
         if (ready.empty()) {
             // A cycle: its first object by kind goes first.
@@ -133,14 +133,13 @@ QStringList ScriptRunOrder(const QList<TScriptedObject>& objects, const QList<TS
         const int next = ready.begin()->second;
         ready.erase(ready.begin());
         placed[next] = true;
-        if (!files.contains(objects[next].File))
-            files.append(objects[next].File);
+        order.append(next);
         for (int dependent : dependents[next]) {
             if (!placed[dependent] && waiting[dependent] > 0 && --waiting[dependent] == 0)
                 ready.insert({ KindRank(objects[dependent].Type), dependent });
         }
     }
-    return files;
+    return order;
 }
 
 QStringList MasterScriptLines(const QStringList& files, const QString& folder)

@@ -55,10 +55,11 @@ struct TScriptDependency
     QString ReferencedType;
 };
 
-// The files in an order they run in: every object after those it depends on, and otherwise kinds that others build
-// on first (sequences, types, tables, their constraints and indexes, synonyms, code, views, bodies, triggers), each
-// kind in the order written. Objects in a cycle of dependencies follow in that order too.
-QStringList ScriptRunOrder(const QList<TScriptedObject>& objects, const QList<TScriptDependency>& dependencies);
+// The positions of the objects in an order they can be created in: every object after those it depends on, and
+// otherwise kinds that others build on first (sequences, types, tables, their constraints and indexes, synonyms,
+// code, views, bodies, triggers), each kind in the order given. Objects in a cycle of dependencies follow in that
+// order too.
+QList<int> ScriptCreationOrder(const QList<TScriptedObject>& objects, const QList<TScriptDependency>& dependencies);
 
 // The master script: one "@@" line per file, named from the folder the master script lies in.
 QStringList MasterScriptLines(const QStringList& files, const QString& folder);

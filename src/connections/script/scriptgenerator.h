@@ -18,6 +18,8 @@ struct TScriptRequest
     QString NewObjectName;
     // A table's DDL includes its dependent indexes.
     bool Index = false;
+    // Constraints a table's DDL leaves out: foreign keys written on their own once the table they name exists.
+    QStringList LaterConstraints;
     // Writes lines to the output at once, for a generator whose text is too large to hold whole (a table's rows);
     // the lines the generator returns follow them. None: the generator returns everything.
     std::function<void(const QStringList&)> Write;

@@ -105,6 +105,8 @@ QStringList TableScriptOutput(TfrmObject& connection, const TScriptRequest& requ
         return result;
 
     TTableDefinition table = *source;
+    table.Constraints.removeIf(
+        [&request](const TTableEntry& entry) { return request.LaterConstraints.contains(entry.Name); });
     // A key's columns and those under a named NOT NULL are kept by their constraints: writing NOT NULL on them
     // would add a constraint of a system-made name the table does not have.
     for (TTableColumn& column : table.Columns)

@@ -1,0 +1,115 @@
+#include "schemafixture.h"
+
+#include "connections/commands/objectmenu.h"
+#include "connections/script/fscriptoption.h"
+#include "objecteditors/fsource.h"
+#include "support/dialogscript.h"
+#include "tableeditors/editor/scriptgenerators.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+// The object menu's script output of a whole schema into one file without schema names, replayed by another user
+// into an empty schema: every object of the source comes out in that schema, valid, whatever the order of the
+// names, and no statement names the source schema.
+class SchemaReplayTest : public SchemaEditorTest
+{
+protected:
+    void SetUp() override
+    {
+        SchemaEditorTest::SetUp();
+        RegisterTableScriptGenerators(connectionsHooks());
+        RegisterSourceEditor(connectionsHooks());
+    }
+
+    static QList<QStringList> objectsOf(const QString& user)
+    {
+        return adminRows(
+            "SELECT OBJECT_TYPE, OBJECT_NAME, STATUS FROM DBA_OBJECTS WHERE OWNER = :1 ORDER BY 1, 2", { user });
+    }
+
+    static QList<QStringList> detailsOf(const QString& user)
+    {
+        return adminRows(
+            "SELECT 'C', TABLE_NAME, CONSTRAINT_NAME, CONSTRAINT_TYPE, R_CONSTRAINT_NAME FROM DBA_CONSTRAINTS WHERE "
+            "OWNER = :1 AND GENERATED = 'USER NAME' UNION ALL SELECT 'G', TABLE_NAME, GRANTEE, PRIVILEGE, GRANTABLE "
+            "FROM DBA_TAB_PRIVS WHERE OWNER = :1 UNION ALL SELECT 'M', TABLE_NAME, COLUMN_NAME, COMMENTS, NULL FROM "
+            "DBA_COL_COMMENTS WHERE OWNER = :1 AND COMMENTS IS NOT NULL UNION ALL SELECT 'N', TABLE_NAME, NULL, "
+            "COMMENTS, "
+            "NULL FROM DBA_TAB_COMMENTS WHERE OWNER = :1 AND COMMENTS IS NOT NULL UNION ALL SELECT 'T', TABLE_NAME, "
+            "TRIGGER_NAME, TRIGGERING_EVENT, STATUS FROM DBA_TRIGGERS WHERE OWNER = :1 ORDER BY 1, 2, 3",
+            { user });
+    }
+};
+
+TEST_F(SchemaReplayTest, OneScriptWithoutSchemaNamesRebuildsTheSchemaInAnother)
+{
+    TfrmObject* admin = kladmin();
+    for (const char* user : { "RPSRC", "RPDST" }) {
+        admin->ExecuteSQL(QStringLiteral("CREATE USER %1 IDENTIFIED BY rp").arg(user));
+        admin->ExecuteSQL(QStringLiteral("GRANT CONNECT, RESOURCE, CREATE VIEW, CREATE SYNONYM TO %1").arg(user));
+    }
+    TfrmObject* source = open("RPSRC", "rp");
+    // Every name sorts before what it needs: a list in name order puts each object ahead of its dependencies.
+    for (const char* statement : {
+             "CREATE TABLE ZDEPT (ID NUMBER CONSTRAINT PK_ZDEPT PRIMARY KEY, NAME VARCHAR2(10) NOT NULL, BOSS NUMBER)",
+             "CREATE TABLE YEMP (ID NUMBER CONSTRAINT PK_YEMP PRIMARY KEY, DEPT_ID NUMBER CONSTRAINT FK_YEMP_DEPT "
+             "REFERENCES ZDEPT, SAL NUMBER CONSTRAINT CK_YEMP_SAL CHECK (SAL > 0), NAME VARCHAR2(20))",
+             "ALTER TABLE ZDEPT ADD CONSTRAINT FK_ZDEPT_BOSS FOREIGN KEY (BOSS) REFERENCES YEMP",
+             "CREATE INDEX AIX_YEMP_NAME ON YEMP (NAME)",
+             "COMMENT ON TABLE YEMP IS 'staff'",
+             "COMMENT ON COLUMN YEMP.SAL IS 'monthly'",
+             "CREATE SEQUENCE XSEQ",
+             "CREATE OR REPLACE TRIGGER RPSRC.ATRG_YEMP BEFORE INSERT ON RPSRC.YEMP FOR EACH ROW BEGIN :NEW.ID := "
+             "XSEQ.NEXTVAL; "
+             "END;",
+             "CREATE OR REPLACE VIEW AV_STAFF AS SELECT E.NAME, D.NAME DEPT FROM YEMP E, ZDEPT D WHERE D.ID = "
+             "E.DEPT_ID",
+             "CREATE OR REPLACE VIEW AAV_COUNT AS SELECT COUNT(*) N FROM AV_STAFF",
+             "CREATE OR REPLACE TYPE ZT_NAMES AS TABLE OF VARCHAR2(20)",
+             "CREATE OR REPLACE FUNCTION AF_NAMES RETURN ZT_NAMES IS R ZT_NAMES := ZT_NAMES(); BEGIN SELECT NAME "
+             "BULK COLLECT INTO R FROM YEMP; RETURN R; END;",
+             "CREATE OR REPLACE PACKAGE ZPKG AS FUNCTION N RETURN NUMBER; END;",
+             "CREATE OR REPLACE PACKAGE BODY \"RPSRC\".\"ZPKG\" AS FUNCTION N RETURN NUMBER IS BEGIN RETURN "
+             "AF_NAMES().COUNT; END; "
+             "END;",
+             "CREATE OR REPLACE PROCEDURE RPSRC.AP_RAISE IS BEGIN UPDATE YEMP SET SAL = SAL * ZPKG.N; END;",
+             "CREATE SYNONYM ASYN_STAFF FOR AV_STAFF",
+             "GRANT SELECT ON YEMP TO SCOTT",
+             "GRANT EXECUTE ON AP_RAISE TO SCOTT WITH GRANT OPTION",
+         })
+        source->ExecuteSQL(statement);
+    const QList<QStringList> built = objectsOf("RPSRC");
+    ASSERT_EQ(built.size(), 15);
+    for (const QStringList& object : built)
+        ASSERT_EQ(object.value(2), "VALID") << object.join(' ').toStdString();
+
+    GlobalScriptOption = TScriptOption();
+    GlobalScriptOption.OneScript = true;
+    GlobalScriptOption.Grant = true;
+    GlobalScriptOption.Owner = 3;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("schema.sql");
+    QStringList names;
+    for (const QStringList& object : built)
+        names.append(object.value(1));
+    names += { "PK_ZDEPT", "PK_YEMP", "FK_YEMP_DEPT", "FK_ZDEPT_BOSS", "CK_YEMP_SAL" };
+    selectListed(*source, {}, names, "RPSRC");
+    source->ObjectMenu()->mnuObjectClick();
+    testsupport::DialogScript script;
+    script.window("frmScriptOption", [&](QDialog& shown) {
+        auto& dialog = static_cast<TfrmScriptOption&>(shown);
+        dialog.txtDir->setText(file);
+        return dialog.btnOKClick() ? QDialog::Accepted : QDialog::Rejected;
+    });
+    script.message("スクリプトが出力されました。", IDOK);
+    source->ObjectMenu()->actScript->trigger();
+    ASSERT_TRUE(script.done());
+
+    const QString text = readTextFile(file);
+    EXPECT_FALSE(text.contains("RPSRC")) << text.toStdString();
+    runScriptFile(*open("RPDST", "rp"), file);
+    EXPECT_EQ(objectsOf("RPDST"), built);
+    EXPECT_EQ(detailsOf("RPDST"), detailsOf("RPSRC"));
+}
