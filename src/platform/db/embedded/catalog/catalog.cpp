@@ -133,7 +133,7 @@ bool Catalog::mayUse(const ObjectRef& object, const SessionIdentity& who, const 
     const bool dictionary = object.owner == u"SYS";
     if (dictionary && who.hasPrivilege(QStringLiteral("SELECT ANY DICTIONARY")) && privilege == u"SELECT")
         return true;
-    if (!dictionary && who.hasPrivilege(privilege + QStringLiteral(" ANY ") + anyPrivilegeClass(object.type)))
+    if (who.hasAnyPrivilegeOn(privilege + QStringLiteral(" ANY ") + anyPrivilegeClass(object.type), object.owner))
         return true;
     const QSet<QString> granted = objectPrivileges(object.id, who.grantees);
     return granted.contains(privilege) || (privilege == u"SELECT" && granted.contains(QStringLiteral("READ")));

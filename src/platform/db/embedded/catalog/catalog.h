@@ -44,6 +44,11 @@ struct SessionIdentity
     QSet<QString> systemPrivileges;
     bool superuser = false; // SYS: every privilege
     bool hasPrivilege(const QString& privilege) const { return superuser || systemPrivileges.contains(privilege); }
+    // An ANY privilege used on an object of owner: the dictionary's (SYS's) objects stay out of its reach.
+    bool hasAnyPrivilegeOn(const QString& privilege, const QString& owner) const
+    {
+        return superuser || (owner != u"SYS" && systemPrivileges.contains(privilege));
+    }
 };
 
 // Prepared catalog reads kept for the life of a session's connection.

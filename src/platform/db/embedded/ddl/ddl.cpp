@@ -211,9 +211,18 @@ std::pair<QString, QString> DdlExecutor::ownerAndName(const QStringList& parts) 
 void DdlExecutor::requirePrivilege(const QString& owner, const QString& own, const QString& any) const
 {
     const SessionIdentity& who = m_state.who;
-    if (owner == who.user ? (who.hasPrivilege(own) || who.hasPrivilege(any)) : who.hasPrivilege(any))
+    if (owner == who.user ? (who.hasPrivilege(own) || who.hasPrivilege(any)) : who.hasAnyPrivilegeOn(any, owner))
         return;
     raise(ora::kInsufficientPrivileges);
+}
+
+void DdlExecutor::requireIndexPrivilege(const QString& owner, const QString& tableOwner) const
+{
+    const QString& user = m_state.who.user;
+    if (owner == user && tableOwner == user)
+        return requirePrivilege(owner, QStringLiteral("CREATE TABLE"), QStringLiteral("CREATE ANY INDEX"));
+    for (const QString& schema : { owner, tableOwner })
+        requirePrivilege(schema == user ? QString() : schema, QString(), QStringLiteral("CREATE ANY INDEX"));
 }
 
 qint64 DdlExecutor::findObject(const QString& owner, const QString& name, const QString& type) const
@@ -324,7 +333,7 @@ qint64 DdlExecutor::tableId(const QStringList& parts, const QString& anyPrivileg
     const qint64 id = findObject(owner, name, QStringLiteral("TABLE"));
     if (id == 0)
         raise(ora::kTableOrViewDoesNotExist);
-    if (owner != m_state.who.user && !m_state.who.hasPrivilege(anyPrivilege)) {
+    if (owner != m_state.who.user && !m_state.who.hasAnyPrivilegeOn(anyPrivilege, owner)) {
         Catalog catalog(m_db);
         if (!catalog.objectPrivileges(id, m_state.who.grantees).contains(QStringLiteral("ALTER")))
             raise(ora::kInsufficientPrivileges);
@@ -1559,8 +1568,7 @@ void DdlExecutor::createIndex(TokenStream& in, bool unique, bool bitmap)
     const qint64 table = findObject(tableOwner, ownerAndName(tableParts).second, QStringLiteral("TABLE"));
     if (table == 0)
         raise(ora::kTableOrViewDoesNotExist);
-    requirePrivilege(
-        owner == tableOwner ? owner : QString(), QStringLiteral("CREATE TABLE"), QStringLiteral("CREATE ANY INDEX"));
+    requireIndexPrivilege(owner, tableOwner);
     in.expectSymbol(u"(");
     QStringList columns;
     QHash<int, QString> expressions; // by the position of their index column
@@ -2062,7 +2070,8 @@ void DdlExecutor::comment(TokenStream& in)
     in.expectEnd();
     Catalog catalog(m_db);
     const ObjectRef object = catalog.resolve(parts, m_state.who, QStringLiteral("SELECT"));
-    if (object.owner != m_state.who.user && !m_state.who.hasPrivilege(QStringLiteral("COMMENT ANY TABLE")))
+    if (object.owner != m_state.who.user
+        && !m_state.who.hasAnyPrivilegeOn(QStringLiteral("COMMENT ANY TABLE"), object.owner))
         raise(ora::kInsufficientPrivileges);
     if (onColumn) {
         Statement has(m_db, QStringLiteral("SELECT 1 FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
@@ -2246,7 +2255,7 @@ void DdlExecutor::grantObjectPrivilege(const ObjectRef& object, const QString& p
         }
     }
     const bool owner = object.owner == m_state.who.user;
-    if (!owner && !m_state.who.hasPrivilege(QStringLiteral("GRANT ANY OBJECT PRIVILEGE"))) {
+    if (!owner && !m_state.who.hasAnyPrivilegeOn(QStringLiteral("GRANT ANY OBJECT PRIVILEGE"), object.owner)) {
         Statement grantable(m_db,
             QStringLiteral("SELECT 1 FROM KL$TABPRIVS WHERE OBJECT_ID = ?1 AND GRANTEE = ?2 AND PRIVILEGE = ?3 AND "
                            "GRANTABLE = 'YES'"));
@@ -2307,7 +2316,8 @@ void DdlExecutor::revoke(TokenStream& in)
             if (onObject) {
                 // The privilege goes on the whole object and on each column it was granted on.
                 const bool all = p == u"ALL" || p == u"ALL PRIVILEGES";
-                const bool anyGrantor = m_state.who.hasPrivilege(QStringLiteral("GRANT ANY OBJECT PRIVILEGE"))
+                const bool anyGrantor
+                    = m_state.who.hasAnyPrivilegeOn(QStringLiteral("GRANT ANY OBJECT PRIVILEGE"), object.owner)
                     || object.owner == m_state.who.user;
                 int revoked = 0;
                 for (const char* table : { "KL$TABPRIVS", "KL$COLPRIVS" }) {
@@ -2459,7 +2469,8 @@ void DdlExecutor::createStoredUnit(TokenStream& in, bool orReplace, const QStrin
     const QStringList tableParts = parser.parseDottedName();
     const auto [tableOwner, tableName] = ownerAndName(tableParts);
     // A trigger fires in the sessions of the table's owner: on another schema's table it takes CREATE ANY TRIGGER.
-    if (tableOwner != m_state.who.user && !m_state.who.hasPrivilege(QStringLiteral("CREATE ANY TRIGGER")))
+    if (tableOwner != m_state.who.user
+        && !m_state.who.hasAnyPrivilegeOn(QStringLiteral("CREATE ANY TRIGGER"), tableOwner))
         raise(ora::kInsufficientPrivileges);
     // INSTEAD OF triggers are for views, the others for tables.
     const bool insteadOf = timing == u"INSTEAD OF";
@@ -2540,7 +2551,7 @@ void DdlExecutor::storeSystemTrigger(
         schema = in.expectName();
         in.expectSymbol(u".");
         in.expectWord(u"SCHEMA");
-        if (schema != m_state.who.user && !m_state.who.hasPrivilege(QStringLiteral("CREATE ANY TRIGGER")))
+        if (schema != m_state.who.user && !m_state.who.hasAnyPrivilegeOn(QStringLiteral("CREATE ANY TRIGGER"), schema))
             raise(ora::kInsufficientPrivileges);
     }
     if (events.isEmpty() || (timing != u"BEFORE" && timing != u"AFTER"))
@@ -2578,7 +2589,7 @@ void DdlExecutor::dropStoredUnit(TokenStream& in, const QString& kind)
     const qint64 id = findObject(owner, name, kind);
     if (id == 0)
         raise(ora::kObjectDoesNotExist, { name });
-    if (owner != m_state.who.user && !m_state.who.hasPrivilege(QStringLiteral("CREATE ANY PROCEDURE")))
+    if (owner != m_state.who.user && !m_state.who.hasAnyPrivilegeOn(QStringLiteral("CREATE ANY PROCEDURE"), owner))
         raise(ora::kInsufficientPrivileges);
     if (kind == u"TYPE" && typeHasDependants(owner, name)) {
         if (!force)
@@ -2601,7 +2612,7 @@ void DdlExecutor::alterStoredUnit(TokenStream& in, const QString& kind)
         raise(kind == u"TRIGGER" ? ora::kTriggerDoesNotExist : ora::kObjectDoesNotExist, { name });
     const QString alterAny
         = kind == u"TRIGGER" ? QStringLiteral("ALTER ANY TRIGGER") : QStringLiteral("ALTER ANY PROCEDURE");
-    if (owner != m_state.who.user && !m_state.who.hasPrivilege(alterAny))
+    if (owner != m_state.who.user && !m_state.who.hasAnyPrivilegeOn(alterAny, owner))
         raise(ora::kInsufficientPrivileges);
     if (kind == u"TRIGGER" && (in.peekWord(u"ENABLE") || in.peekWord(u"DISABLE"))) {
         const bool enable = in.take().isWord(u"ENABLE");

@@ -630,6 +630,8 @@ private:
 
     std::pair<QString, QString> ownerAndName(const QStringList& parts) const;
     void requirePrivilege(const QString& owner, const QString& own, const QString& any) const;
+    // An index of owner on a table (or cluster) of tableOwner: CREATE ANY INDEX unless both are the user's.
+    void requireIndexPrivilege(const QString& owner, const QString& tableOwner) const;
     qint64 addObject(const QString& owner, const QString& name, const QString& type, int nameSpace,
         const QString& storage, const QString& generated = QStringLiteral("N"));
     qint64 findObject(const QString& owner, const QString& name, const QString& type) const;

@@ -232,8 +232,7 @@ void DdlExecutor::createClusterIndex(
 {
     QueryParser parser(in);
     const auto [cluster, clusterOwner] = clusterOf(parser.parseDottedName());
-    requirePrivilege(
-        owner == clusterOwner ? owner : QString(), QStringLiteral("CREATE TABLE"), QStringLiteral("CREATE ANY INDEX"));
+    requireIndexPrivilege(owner, clusterOwner);
     if (unique || bitmap)
         raise(ora::kUniqueClusterIndex);
     if (clusterType(m_db, cluster) == u"HASH")

@@ -104,7 +104,7 @@ void DdlExecutor::alterView(TokenStream& in)
     const qint64 id = findObject(owner, name, QStringLiteral("VIEW"));
     if (id == 0)
         raise(ora::kTableOrViewDoesNotExist);
-    if (owner != m_state.who.user && !m_state.who.hasPrivilege(QStringLiteral("ALTER ANY TABLE")))
+    if (owner != m_state.who.user && !m_state.who.hasAnyPrivilegeOn(QStringLiteral("ALTER ANY TABLE"), owner))
         raise(ora::kInsufficientPrivileges);
     if (in.acceptWord(u"COMPILE")) {
         in.expectEnd();

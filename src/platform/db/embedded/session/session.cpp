@@ -1677,11 +1677,9 @@ ObjectRef EmbeddedSession::findUnit(const QStringList& name)
     try {
         unit = catalog.resolve(name, m_state.who, QStringLiteral("EXECUTE"));
     } catch (const DatabaseError&) {
-        if (!m_state.who.hasPrivilege(QStringLiteral("EXECUTE ANY PROCEDURE")))
-            return {};
         const auto any
             = name.size() == 2 ? catalog.findObject(name[0], name[1]) : catalog.findObject(m_state.who.schema, name[0]);
-        if (!any)
+        if (!any || !m_state.who.hasAnyPrivilegeOn(QStringLiteral("EXECUTE ANY PROCEDURE"), any->owner))
             return {};
         unit = *any;
     }
@@ -1811,7 +1809,7 @@ void EmbeddedSession::tableStatistics(
         return scheme && (scheme->indexOf(scope.partition) >= 0 || scheme->subIndexOf(scope.partition));
     };
     if (!object || object->type != u"TABLE"
-        || (owner != m_state.who.user && !m_state.who.hasPrivilege(QStringLiteral("ANALYZE ANY"))))
+        || (owner != m_state.who.user && !m_state.who.hasAnyPrivilegeOn(QStringLiteral("ANALYZE ANY"), owner)))
         throw DatabaseError(ora::kServerPackageError,
             QStringLiteral("Unable to analyze TABLE \"%1\".\"%2\", insufficient privileges or does not exist")
                 .arg(owner, table));
@@ -1845,7 +1843,7 @@ void EmbeddedSession::indexStatistics(const QString& owner, const QString& index
     found.bindAll(owner, index);
     const qint64 id = found.step() ? found.integer(0) : 0;
     found = Statement();
-    if (id == 0 || (owner != m_state.who.user && !m_state.who.hasPrivilege(QStringLiteral("ANALYZE ANY"))))
+    if (id == 0 || (owner != m_state.who.user && !m_state.who.hasAnyPrivilegeOn(QStringLiteral("ANALYZE ANY"), owner)))
         throw DatabaseError(ora::kServerPackageError,
             QStringLiteral("Unable to analyze INDEX \"%1\".\"%2\", insufficient privileges or does not exist")
                 .arg(owner, index));

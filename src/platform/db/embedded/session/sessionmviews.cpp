@@ -15,7 +15,8 @@ void EmbeddedSession::refreshMaterializedView(const QString& owner, const QStrin
                        "O.OBJECT_ID = M.OBJECT_ID WHERE O.OWNER = ?1 AND O.OBJECT_NAME = ?2"));
     find.bindAll(owner, name);
     if (!find.step()
-        || (owner != m_state.who.user && !m_state.who.hasPrivilege(QStringLiteral("ALTER ANY MATERIALIZED VIEW"))))
+        || (owner != m_state.who.user
+            && !m_state.who.hasAnyPrivilegeOn(QStringLiteral("ALTER ANY MATERIALIZED VIEW"), owner)))
         throw DatabaseError(ora::kMaterializedViewNotFound,
             QStringLiteral("materialized view \"%1\".\"%2\" does not exist").arg(owner, name));
     if (find.text(1) == u"NEVER")

@@ -97,8 +97,8 @@ Value compileSchema(Context& ctx, std::vector<Value>& a)
     const auto user
         = host.catalogRows(QStringLiteral("SELECT 1 FROM KL$USERS WHERE NAME = ?1 AND TYPE = 'USER'"), { schema });
     const auto mayAlter = sessionRows(ctx,
-        QStringLiteral("SELECT 1 FROM SESSION_PRIVS WHERE PRIVILEGE = 'ALTER ANY PROCEDURE' UNION ALL SELECT 1 FROM "
-                       "DUAL WHERE USER = :S"),
+        QStringLiteral("SELECT 1 FROM SESSION_PRIVS WHERE PRIVILEGE = 'ALTER ANY PROCEDURE' AND :S <> 'SYS' UNION ALL "
+                       "SELECT 1 FROM DUAL WHERE USER = :S"),
         { inputBind(QStringLiteral("S"), schema) });
     if (user.empty() || mayAlter.empty())
         raiseError(20000, QStringLiteral("You have insufficient privileges for an object in this schema."));
