@@ -697,3 +697,46 @@ TEST_F(SessionProcessTest, ALongResultIsPrintedInBoundedMemory)
     ASSERT_GT(few, 0);
     EXPECT_LT(many - few, 20 * 1024) << few << " KB for 2,000 rows, " << many << " KB for 150,000";
 }
+
+// Forty programs give a wrong password at once: the account's logons take turns, so that no more passwords are
+// checked than FAILED_LOGIN_ATTEMPTS allows before the account locks; the others, and the right password after them,
+// find it locked.
+TEST_F(SessionProcessTest, FortyWrongPasswordsAtOnceCheckNoMoreThanTheLimit)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "CREATE USER VICTIM IDENTIFIED BY \"Right1\"");
+    exec(*admin, "GRANT CREATE SESSION TO VICTIM");
+    const int limit = value(*admin,
+        "SELECT LIMIT FROM DBA_PROFILES WHERE PROFILE = 'DEFAULT' AND RESOURCE_NAME = "
+        "'FAILED_LOGIN_ATTEMPTS'")
+                          .toInt();
+    ASSERT_GT(limit, 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", m_data);
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (int i = 0; i < 40; ++i) {
+        programs.push_back(std::make_unique<QProcess>());
+        programs.back()->setProcessEnvironment(environment);
+        programs.back()->start(QStringLiteral(KL_TOOLS_PROGRAM_DIR "/sqlplus"), { "-S", "victim@KLDEMO" });
+    }
+    for (const auto& program : programs)
+        ASSERT_TRUE(program->waitForStarted());
+    for (const auto& program : programs) {
+        program->write("Wrong" + QByteArray::number(program->processId()) + "\n");
+        program->closeWriteChannel();
+    }
+    int checked = 0;
+    int locked = 0;
+    for (const auto& program : programs) {
+        program->waitForFinished(180000);
+        const QByteArray output = program->readAllStandardOutput() + program->readAllStandardError();
+        checked += output.contains("ORA-01017");
+        locked += output.contains("ORA-28000");
+        EXPECT_NE(output.contains("ORA-01017"), output.contains("ORA-28000")) << output.toStdString();
+    }
+    EXPECT_EQ(checked, limit);
+    EXPECT_EQ(locked, 40 - limit);
+    EXPECT_EQ(rows(*admin, "SELECT ACCOUNT_STATUS FROM DBA_USERS WHERE USERNAME = 'VICTIM'"),
+        QList<QStringList>({ { "LOCKED(TIMED)" } }));
+    EXPECT_EQ(oraCode([] { logon("VICTIM", "Right1"); }), 28000);
+}

@@ -15,6 +15,7 @@
 #include "platform/db/embedded/plsql/unitdictionary.h"
 #include "platform/db/embedded/session/cursor.h"
 #include "platform/db/embedded/session/database.h"
+#include "platform/db/embedded/session/instance/logonturn.h"
 #include "platform/db/embedded/session/interrupts/killswitch.h"
 #include "platform/db/embedded/session/jobrunner.h"
 #include "platform/db/embedded/session/nospace.h"
@@ -536,6 +537,12 @@ qint64 EmbeddedSession::checkAccount(
     if (!s.step())
         raise(ora::kInvalidUsernamePassword);
     const qint64 userId = s.integer(0);
+    // The account is read again in the user's turn, which lasts until a wrong password is counted.
+    const LogonTurn turn(SessionDirectory::folderOf(m_database->path()), userId);
+    s.reset();
+    s.bindAll(user);
+    if (!s.step())
+        raise(ora::kInvalidUsernamePassword);
     QString status = s.text(2);
     const qint64 failures = s.integer(3);
     const double lockedDays = s.value(4).toDouble();
@@ -565,11 +572,12 @@ qint64 EmbeddedSession::checkAccount(
         raise(ora::kTheAccountIsLocked);
     if (!passwordRight) {
         const bool lock = attemptsLimited && failures + 1 >= attempts;
-        execBound(QStringLiteral("UPDATE KL$USERS SET FAILED_LOGINS = ?2, ACCOUNT_STATUS = CASE WHEN ?3 THEN CASE WHEN "
+        execBound(QStringLiteral("UPDATE KL$USERS SET FAILED_LOGINS = IFNULL(FAILED_LOGINS, 0) + 1, ACCOUNT_STATUS = "
+                                 "CASE WHEN ?2 THEN CASE WHEN "
                                  "ACCOUNT_STATUS LIKE 'EXPIRED%' THEN 'EXPIRED & LOCKED(TIMED)' ELSE 'LOCKED(TIMED)' "
-                                 "END ELSE ACCOUNT_STATUS END, LOCK_DATE = CASE WHEN ?3 THEN DATETIME('now', "
+                                 "END ELSE ACCOUNT_STATUS END, LOCK_DATE = CASE WHEN ?2 THEN DATETIME('now', "
                                  "'localtime') ELSE LOCK_DATE END WHERE USER_ID = ?1"),
-            userId, failures + 1, lock ? 1 : 0);
+            userId, lock ? 1 : 0);
         raise(ora::kInvalidUsernamePassword);
     }
     if (failures > 0)
