@@ -337,3 +337,78 @@ TEST_F(EmbeddedTest, PlsqlNumbersAreExact)
     EXPECT_EQ(oraCode([&] { exec(*c, "DECLARE n NUMBER; BEGIN n := TO_NUMBER('1.2.3'); END;"); }), 6502);
     EXPECT_EQ(oraCode([&] { exec(*c, "DECLARE p PLS_INTEGER := 2147483647; BEGIN p := p + 1; END;"); }), 1426);
 }
+
+// A PL/SQL variable rounds what it is given to its scale, half away from zero on either side of zero, and refuses a
+// number with more digits before the point than its type allows; sums that carry past 15 digits, quotients and
+// numbers short and long mixed keep every digit on the way.
+TEST_F(EmbeddedTest, PlsqlNumberVariablesRoundAndCarryExactly)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE PLSQL_FITTED (N NUMBER)");
+    const struct
+    {
+        const char* type;
+        const char* expression;
+        const char* expected; // nullptr: ORA-06502
+    } cases[] = {
+        { "NUMBER(6,2)", "2.345", "2.35" },
+        { "NUMBER(6,2)", "-2.345", "-2.35" },
+        { "NUMBER(6,2)", "-0.004", "0" },
+        { "NUMBER(6,2)", "9999.994", "9999.99" },
+        { "NUMBER(6,2)", "9999.995", nullptr },
+        { "NUMBER(6,2)", "-1 / 3", "-.33" },
+        { "NUMBER(3)", "-998.5", "-999" },
+        { "NUMBER(3)", "-999.5", nullptr },
+        { "NUMBER(4,1)", "-0.05", "-.1" },
+        { "NUMBER(10,4)", "2 / 3", ".6667" },
+        { "NUMBER(20,5)", "123456789012345.678915", "123456789012345.67892" },
+        { "NUMBER(20,5)", "123456789012345.678 + 0.000005", "123456789012345.67801" },
+        { "NUMBER", "999999999999999.9 + 0.1", "1000000000000000" },
+        { "NUMBER", "0.999999999999999 + 0.000000000000001", "1" },
+        { "NUMBER", "123456789012345 + 0.5", "123456789012345.5" },
+        { "NUMBER", "-999999999999999 - 0.25", "-999999999999999.25" },
+        { "NUMBER", "99999999.9999999 * 99999999.9999999", "9999999999999980.00000000000001" },
+        { "NUMBER", "0.1 + 0.00000000000000000001", ".10000000000000000001" },
+        { "NUMBER", "12345678901234567890 * 0.5 + 0.25", "6172839450617283945.25" },
+        { "NUMBER", "-7 / 8", "-.875" },
+        { "NUMBER", "1 / 7 * 7", "1" },
+        { "NUMBER", "ROUND(-2.5) + TRUNC(-2.59, 1)", "-5.5" },
+    };
+    for (const auto& fitted : cases) {
+        SCOPED_TRACE(std::string(fitted.type) + " := " + fitted.expression);
+        const QString block = QStringLiteral("DECLARE n %1; BEGIN n := %2; DELETE FROM PLSQL_FITTED; "
+                                             "INSERT INTO PLSQL_FITTED VALUES (n); END;")
+                                  .arg(QLatin1String(fitted.type), QLatin1String(fitted.expression));
+        if (!fitted.expected) {
+            EXPECT_EQ(oraCode([&] { exec(*c, block); }), 6502);
+            continue;
+        }
+        exec(*c, block);
+        EXPECT_EQ(value(*c, "SELECT TO_CHAR(N) FROM PLSQL_FITTED"), QLatin1String(fitted.expected));
+    }
+}
+
+// Quotients of 40 digits sum exactly, with whole numbers and short fractions among them, of either sign and in a moving
+// window, and the total is rounded once to the server's digits.
+TEST_F(EmbeddedTest, LongNumbersSumExactly)
+{
+    auto c = logon("SCOTT", "tiger");
+    EXPECT_EQ(value(*c, "SELECT TO_CHAR(SUM(LEVEL / 3)) FROM DUAL CONNECT BY LEVEL <= 1000"),
+        "166833.3333333333333333333333333333333333");
+    EXPECT_EQ(value(*c,
+                  "SELECT TO_CHAR(SUM(CASE WHEN MOD(LEVEL, 2) = 0 THEN -LEVEL / 7 ELSE LEVEL / 10 END)) FROM DUAL "
+                  "CONNECT BY LEVEL <= 1000"),
+        "-10785.71428571428571428571428571428571429");
+    EXPECT_EQ(value(*c, "SELECT TO_CHAR(AVG(LEVEL / 3)) FROM DUAL CONNECT BY LEVEL <= 3"),
+        ".6666666666666666666666666666666666666667");
+    EXPECT_EQ(rows(*c,
+                  "SELECT TO_CHAR(SUM(LEVEL / 3) OVER (ORDER BY LEVEL ROWS 1 PRECEDING)) FROM DUAL "
+                  "CONNECT BY LEVEL <= 4"),
+        (QList<QStringList> { { ".3333333333333333333333333333333333333333" }, { "1" },
+            { "1.666666666666666666666666666666666666667" }, { "2.333333333333333333333333333333333333333" } }));
+    // beyond the fixed-point range the sum goes on in the general decimal
+    EXPECT_EQ(value(*c,
+                  "SELECT TO_CHAR(SUM(X)) FROM (SELECT 1 / 3 X FROM DUAL UNION ALL SELECT " + kKey
+                      + " * 100 FROM DUAL UNION ALL SELECT -1 / 3 FROM DUAL)"),
+        kKey + "00");
+}

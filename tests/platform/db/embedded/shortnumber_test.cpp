@@ -13,9 +13,14 @@ const ScaledNumber kOperands[] = { { 0, 0 }, { 1, 0 }, { -1, 0 }, { 7, 0 }, { 3,
     { -999999999999999, 4 }, { 12345678901, 7 }, { 1, 15 }, { 9223372036854775807, 0 }, { -9223372036854775807 - 1, 0 },
     { 4611686018427387904, 0 } };
 
+// The number of a result, whose units say the same as its double.
 Decimal decimalOfShort(const ShortNumber& n)
 {
-    return n.whole ? Decimal::fromInteger(n.integer) : *Decimal::fromDouble(n.real);
+    if (n.whole)
+        return Decimal::fromInteger(n.integer);
+    const Decimal d = *Decimal::fromDouble(n.real);
+    EXPECT_EQ(decimalOf(n.units), d);
+    return d;
 }
 
 std::string describe(const ScaledNumber& a, const ScaledNumber& b)
@@ -119,4 +124,24 @@ TEST(ShortNumber, TextsOfShortNumbersRead)
     }
     for (const char* other : { "", ".", "-", "1.2.3", "1e5", "1 2", "1234567890123456", "abc" })
         EXPECT_FALSE(scaledOf(QStringView(QString::fromLatin1(other)))) << other;
+}
+
+// A Decimal the short form holds reads as its units without its double; longer and larger ones do not.
+TEST(ShortNumber, DecimalsOfShortNumbersReadAsUnits)
+{
+    const struct
+    {
+        const char* text;
+        qint64 units;
+        int places;
+    } cases[] = { { "12.5", 125, 1 }, { "-0.000000000000001", -1, 15 }, { "123456789012345", 123456789012345, 0 },
+        { "4E3", 4000, 0 }, { "-999999999999.999", -999999999999999, 3 } };
+    for (const auto& c : cases) {
+        const auto s = scaledOf(*Decimal::parse(QString::fromLatin1(c.text)));
+        ASSERT_TRUE(s) << c.text;
+        EXPECT_EQ(s->units, c.units) << c.text;
+        EXPECT_EQ(s->places, c.places) << c.text;
+    }
+    for (const char* other : { "1E15", "0.1234567890123456", "1E-16", "12345678901234567890" })
+        EXPECT_FALSE(scaledOf(*Decimal::parse(QString::fromLatin1(other)))) << other;
 }

@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace platform::db::embedded::plsql {
 
@@ -1114,8 +1115,12 @@ TypeSpec Compiler::parseType()
         type.kind = TypeSpec::Kind::Number;
         if (word == u"DOUBLE")
             expectWord("PRECISION");
-        int scale = -1;
+        constexpr int kNoScale = std::numeric_limits<int>::min();
+        int scale = kNoScale;
         sizeArgs(type.precision, &scale);
+        // NUMBER(p) keeps whole numbers; FLOAT(p) counts binary digits and keeps every scale
+        if (scale == kNoScale)
+            scale = type.precision > 0 && word != u"FLOAT" ? 0 : -1;
         type.scale = scale;
         return type;
     }

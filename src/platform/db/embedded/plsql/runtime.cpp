@@ -274,6 +274,41 @@ bool keepsWholeNumbers(const TypeSpec& type)
     }
 }
 
+namespace {
+
+// A NUMBER type's rounding and its limit of digits before the point, as assignment applies them.
+bool roundsToScale(const TypeSpec& type)
+{
+    return type.scale >= 0 && (type.precision > 0 || type.scale > 0);
+}
+
+[[noreturn]] void raisePrecisionTooLarge()
+{
+    raise(ora::kPlsqlNumericOrValueError, { QStringLiteral(": number precision too large") });
+}
+
+bool passesPrecision(int magnitude, bool zero, const TypeSpec& type)
+{
+    return type.precision <= 0 || zero || magnitude < type.precision - std::max(type.scale, 0);
+}
+
+// A number of the short form fitted to a NUMBER type in machine words; nullopt where it needs the general decimal.
+std::optional<Value> fittedShortNumber(const Value& v, const TypeSpec& type)
+{
+    const std::optional<ScaledNumber> n = scaledValue(v);
+    if (!n)
+        return std::nullopt;
+    const std::optional<ScaledNumber> fitted = roundsToScale(type) ? roundedUnits(*n, type.scale, true) : n;
+    if (!fitted)
+        return std::nullopt;
+    if (!passesPrecision(scaledMagnitude(*fitted), fitted->units == 0, type))
+        raisePrecisionTooLarge();
+    const std::optional<ShortNumber> s = shortNumber(fitted->units, fitted->places);
+    return s ? std::optional(shortValue(*s)) : std::nullopt;
+}
+
+} // namespace
+
 Value coerce(Value v, const TypeSpec& type, Context& ctx)
 {
     if (v.isNull() && !v.record && !v.collection) {
@@ -312,11 +347,13 @@ Value coerce(Value v, const TypeSpec& type, Context& ctx)
             raise(ora::kPlsqlNumericOrValueError, { QString() });
         if (v.type == Value::Type::Integer && keepsWholeNumbers(type))
             return v;
+        if (std::optional<Value> fitted = fittedShortNumber(v, type))
+            return std::move(*fitted);
         Decimal d = v.toDecimal();
-        if (type.scale >= 0 && (type.precision > 0 || type.scale > 0))
+        if (roundsToScale(type))
             d = d.rounded(type.scale);
-        if (type.precision > 0 && !d.isZero() && d.magnitude() >= type.precision - std::max(type.scale, 0))
-            raise(ora::kPlsqlNumericOrValueError, { QStringLiteral(": number precision too large") });
+        if (!passesPrecision(d.magnitude(), d.isZero(), type))
+            raisePrecisionTooLarge();
         return Value::exact(d);
     }
     case TypeSpec::Kind::Text: {

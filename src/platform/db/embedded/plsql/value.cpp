@@ -43,7 +43,7 @@ std::optional<ScaledNumber> scaledValue(const Value& v)
     if (v.type == Value::Type::Integer)
         return ScaledNumber { v.i, 0 };
     if (v.type == Value::Type::Real)
-        return scaledOf(v.d);
+        return v.realUnits.places > 0 ? std::optional(v.realUnits) : scaledOf(v.d);
     return std::nullopt;
 }
 
@@ -54,6 +54,7 @@ Value shortValue(const ShortNumber& n)
     Value r;
     r.type = Value::Type::Real;
     r.d = n.real;
+    r.realUnits = n.units;
     return r;
 }
 
@@ -70,6 +71,7 @@ Value Value::exact(const Decimal& v)
     if (v.significantDigits() <= kShortDigits) {
         r.type = Type::Real;
         r.d = v.toDouble();
+        r.realUnits = scaledOf(v).value_or(ScaledNumber {});
     } else {
         r.type = Type::Exact;
         r.s = v.toText();

@@ -53,6 +53,9 @@ struct Value
         double d;
         bool b;
     };
+    // A Real's number as units of its places when it is known (places above zero), so that arithmetic on it need not
+    // find them from the double again.
+    ScaledNumber realUnits;
     QString s; // text, date
     QByteArray bytes;
     std::shared_ptr<Record> record;

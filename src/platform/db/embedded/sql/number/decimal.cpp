@@ -223,15 +223,16 @@ std::optional<Decimal> Decimal::fromOracleBytes(const char* bytes, int length)
         --end;
     if (end < 2)
         return std::nullopt;
-    QByteArray digits;
+    char digits[2 * (kOracleMaxDigits + 1)];
+    int count = 0;
     for (int i = 1; i < end; ++i) {
         const int pair = negative ? 101 - uchar(bytes[i]) : uchar(bytes[i]) - 1;
         if (pair < 0 || pair > 99)
             return std::nullopt;
-        digits.append(char('0' + pair / 10));
-        digits.append(char('0' + pair % 10));
+        digits[count++] = char('0' + pair / 10);
+        digits[count++] = char('0' + pair % 10);
     }
-    return fromDigits(negative, digits, 2 * qint64(exponent) - digits.size());
+    return fromDigits(negative, QByteArray(digits, count), 2 * qint64(exponent) - count);
 }
 
 std::optional<qint64> Decimal::toInteger() const
@@ -258,24 +259,23 @@ QByteArray Decimal::oracleBytes() const
 {
     if (isZero())
         return QByteArray(1, char(0x80));
-    // Base-100 digits run in pairs from the decimal point.
-    QByteArray digits = m_digits;
-    int before = magnitude() + 1; // digits before the point
-    if (before % 2 != 0) {
-        digits.prepend('0');
-        ++before;
+    // Base-100 digits run in pairs from the decimal point: a zero leads an odd count of digits before it.
+    const int before = magnitude() + 1;
+    const int lead = before % 2 != 0 ? 1 : 0;
+    const int exponent = (before + lead) / 2;
+    const qsizetype count = m_digits.size();
+    const char* digits = m_digits.constData();
+    const auto digitAt = [&](qsizetype at) { return at >= 0 && at < count ? digits[at] - '0' : 0; };
+    char bytes[kOracleMaxDigits + 4];
+    int length = 0;
+    bytes[length++] = char(m_negative ? 63 - exponent : 192 + exponent);
+    for (qsizetype at = -lead; at < count; at += 2) {
+        const int pair = digitAt(at) * 10 + digitAt(at + 1);
+        bytes[length++] = char(m_negative ? 101 - pair : pair + 1);
     }
-    if (digits.size() % 2 != 0)
-        digits.append('0');
-    const int exponent = before / 2;
-    QByteArray bytes(1, char(m_negative ? 63 - exponent : 192 + exponent));
-    for (qsizetype i = 0; i < digits.size(); i += 2) {
-        const int pair = (digits[i] - '0') * 10 + (digits[i + 1] - '0');
-        bytes.append(char(m_negative ? 101 - pair : pair + 1));
-    }
-    if (m_negative && bytes.size() <= kOracleMaxDigits)
-        bytes.append(char(102));
-    return bytes;
+    if (m_negative && length <= kOracleMaxDigits)
+        bytes[length++] = char(102);
+    return QByteArray(bytes, length);
 }
 
 QString Decimal::toText() const

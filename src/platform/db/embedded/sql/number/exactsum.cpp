@@ -34,7 +34,19 @@ Decimal ExactSum::total() const
         return *wide;
     if (form == Form::Whole)
         return Decimal::fromInteger(whole);
+    if (form == Form::Fixed)
+        return fixed->total();
     return unitsDecimal(units, places);
+}
+
+bool ExactSum::becomeFixed()
+{
+    auto sum = std::make_unique<FixedSum>();
+    if (!(form == Form::Whole ? sum->addUnits(whole, 0, false) : sum->addUnits(units, places, false)))
+        return false;
+    fixed = std::move(sum);
+    form = Form::Fixed;
+    return true;
 }
 
 bool ExactSum::addScaled(WideUnits term, int termPlaces, bool subtract)
@@ -60,6 +72,8 @@ bool ExactSum::addUnits(WideUnits term, int termPlaces, bool subtract)
 {
     if (form == Form::Wide)
         return false;
+    if (form == Form::Fixed)
+        return fixed->addUnits(term, termPlaces, subtract);
     if (form == Form::Whole) {
         qint64 next = 0;
         if (termPlaces == 0 && term >= WideUnits(INT64_MIN) && term <= WideUnits(INT64_MAX)
@@ -78,7 +92,7 @@ bool ExactSum::addUnits(WideUnits term, int termPlaces, bool subtract)
         return true;
     units = before;
     places = placesBefore;
-    return false;
+    return becomeFixed() && fixed->addUnits(term, termPlaces, subtract);
 }
 
 void ExactSum::addExact(const Decimal& term, bool subtract)
@@ -119,6 +133,10 @@ void ExactSum::add(sqlite3_value* v, bool subtract)
     }
     if (form != Form::Wide) {
         if (const auto s = scaledOf(v); s && addUnits(s->units, s->places, subtract))
+            return;
+        if (sqlite3_value_type(v) == SQLITE_BLOB && (form == Form::Fixed || becomeFixed())
+            && fixed->addBytes(
+                static_cast<const unsigned char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v), subtract))
             return;
     }
     addExact(decimalOf(v), subtract);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/embedded/sql/number/fixedsum.h"
 #include "platform/db/embedded/sql/number/numbervalue.h"
 
 #include <memory>
@@ -11,14 +12,15 @@ Decimal unitsDecimal(WideUnits units, int places);
 
 // An exact running sum, to which terms are added and from which they are taken away again (a moving window): whole
 // numbers add in 64 bits, short numbers (decimal.h) and products of two as whole units of their places in 128
-// bits, anything else as a Decimal.
+// bits, long numbers in a fixed-point sum of machine words (fixedsum.h), anything else as a Decimal.
 struct ExactSum
 {
-    enum class Form { Whole, Scaled, Wide };
+    enum class Form { Whole, Scaled, Fixed, Wide };
     Form form = Form::Whole;
     qint64 whole = 0;
     WideUnits units = 0;
     int places = 0;
+    std::unique_ptr<FixedSum> fixed;
     std::unique_ptr<Decimal> wide;
     qint64 count = 0;
     // the binary doubles no NUMBER holds among the terms, which make the sum one of them
@@ -37,6 +39,8 @@ struct ExactSum
 
 private:
     bool addScaled(WideUnits term, int termPlaces, bool subtract);
+    // Moves a whole or scaled sum into the fixed-point form; false when it does not fit there.
+    bool becomeFixed();
 };
 
 // The state of an aggregate's group or window, made at its first row; the final step deletes it.

@@ -79,10 +79,15 @@ std::optional<ScaledNumber> scaledOf(double value)
     const double magnitude = std::fabs(value);
     if (!(magnitude < double(kShortLimit)))
         return std::nullopt;
-    if (value == std::floor(value))
+    if (value == double(qint64(value)))
         return ScaledNumber { qint64(value), 0 };
+    // Adding and taking away 1.5 * 2^52 rounds a double below 2^51 to the nearest whole number, ties to even.
+    constexpr double kRounder = 6755399441055744.0;
     for (int places = 1; places <= kShortDigits; ++places) {
-        const double units = std::nearbyint(value * powerOfTen(places));
+        const double scaled = value * powerOfTen(places);
+        if (std::fabs(scaled) >= double(kShortLimit))
+            break;
+        const double units = (scaled + kRounder) - kRounder;
         if (std::fabs(units) >= double(kShortLimit))
             break;
         if (units / powerOfTen(places) == value)
@@ -124,6 +129,19 @@ std::optional<ScaledNumber> scaledOf(QStringView text)
     return ScaledNumber { negative ? -units : units, std::max(places, 0) };
 }
 
+std::optional<ScaledNumber> scaledOf(const Decimal& value)
+{
+    if (value.significantDigits() > kShortDigits || value.exponent() < -kShortDigits
+        || value.magnitude() >= kShortDigits)
+        return std::nullopt;
+    qint64 units = 0;
+    for (const char digit : value.digits())
+        units = units * 10 + (digit - '0');
+    for (int e = 0; e < value.exponent(); ++e)
+        units *= 10;
+    return ScaledNumber { value.isNegative() ? -units : units, std::max(-value.exponent(), 0) };
+}
+
 std::optional<ShortNumber> shortNumber(WideUnits units, int places)
 {
     if (units == 0)
@@ -151,7 +169,7 @@ std::optional<ShortNumber> shortNumber(WideUnits units, int places)
     if (places > kExactPowers || units <= -kShortLimit || units >= kShortLimit)
         return std::nullopt;
     // both exact in a double, so the quotient is the double nearest to the number
-    return ShortNumber { false, 0, double(qint64(units)) / powerOfTen(places) };
+    return ShortNumber { false, 0, double(qint64(units)) / powerOfTen(places), { qint64(units), places } };
 }
 
 namespace {
@@ -251,19 +269,30 @@ std::variant<ShortNumber, Decimal> quotientOf(const ScaledNumber& a, const Scale
     return Decimal::fromDigits(negative, QByteArray(digits, count), -qint64(places));
 }
 
-std::optional<ShortNumber> shortRounded(const ScaledNumber& n, int places, bool round)
+std::optional<ScaledNumber> roundedUnits(const ScaledNumber& n, int places, bool round)
 {
     if (places >= n.places)
-        return shortNumber(n.units, n.places);
+        return n;
     const int cut = n.places - places;
     if (cut > kChunkDigits) // below half a unit of the cut only when below 10^18
-        return magnitudeOf(n.units) < kTenTo18 ? std::optional(ShortNumber {}) : std::nullopt;
+        return magnitudeOf(n.units) < kTenTo18 ? std::optional(ScaledNumber { 0, places }) : std::nullopt;
     const auto unit = qint64(tenTo(cut));
     qint64 kept = n.units / unit;
     const qint64 rest = n.units % unit;
     if (round && magnitudeOf(rest) * 2 >= quint64(unit))
         kept += n.units < 0 ? -1 : 1;
-    return shortNumber(kept, places);
+    return ScaledNumber { kept, places };
+}
+
+std::optional<ShortNumber> shortRounded(const ScaledNumber& n, int places, bool round)
+{
+    const std::optional<ScaledNumber> r = roundedUnits(n, places, round);
+    return r ? shortNumber(r->units, r->places) : std::nullopt;
+}
+
+int scaledMagnitude(const ScaledNumber& n)
+{
+    return n.units == 0 ? 0 : decimalDigitCount(magnitudeOf(n.units)) - 1 - n.places;
 }
 
 } // namespace platform::db::embedded

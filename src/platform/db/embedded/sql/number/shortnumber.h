@@ -24,12 +24,13 @@ struct ScaledNumber
 };
 
 // A number in its short stored form: a whole number of 64 bits, or else the double of a number of at most 15
-// significant digits.
+// significant digits, with the units of its places that the double stands for.
 struct ShortNumber
 {
     bool whole = true;
     qint64 integer = 0;
     double real = 0;
+    ScaledNumber units;
 };
 
 // The number a whole number or the double of a short number stands for; nullopt for a double that is the double of
@@ -42,6 +43,8 @@ inline ScaledNumber scaledOf(qint64 value)
 // The number of a text of at most 15 significant digits without an exponent ([+-]digits[.digits], blanks around);
 // nullopt for any other text.
 std::optional<ScaledNumber> scaledOf(QStringView text);
+// The number of a Decimal below 10^15 of at most 15 significant digits and places; nullopt for any other.
+std::optional<ScaledNumber> scaledOf(const Decimal& value);
 // units / 10^places (places below zero multiply) in the short form; nullopt when the number needs a longer one.
 std::optional<ShortNumber> shortNumber(WideUnits units, int places);
 Decimal decimalOf(const ScaledNumber& n);
@@ -55,5 +58,9 @@ std::variant<ShortNumber, Decimal> quotientOf(const ScaledNumber& a, const Scale
 // Rounded half away from zero, or truncated, to `places` after the point (before it when negative); nullopt when
 // the result has no short form.
 std::optional<ShortNumber> shortRounded(const ScaledNumber& n, int places, bool round);
+// The same as units of `places` (or of n's places where it has fewer); nullopt when they pass 64 bits.
+std::optional<ScaledNumber> roundedUnits(const ScaledNumber& n, int places, bool round);
+// The power of ten of the first significant digit (2 for 345.6); 0 for zero, as Decimal::magnitude gives it.
+int scaledMagnitude(const ScaledNumber& n);
 
 } // namespace platform::db::embedded
