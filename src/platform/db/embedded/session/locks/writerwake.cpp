@@ -37,18 +37,24 @@ void WriterWake::waitPast(std::uint32_t seen, std::chrono::milliseconds limit) c
         std::this_thread::sleep_for(limit);
         return;
     }
-    if (m_shared->ended.load() != seen)
-        return;
-    if (!takeWatch()) {
-        const timespec timeout { time_t(limit.count() / 1000), long(limit.count() % 1000) * 1000000L };
-        m_shared->waiters.fetch_add(1);
-        // The word holding another value than `seen` returns at once.
-        futex(&m_shared->ended, FUTEX_WAIT, seen, &timeout);
-        m_shared->waiters.fetch_sub(1);
-        if (m_shared->ended.load() != seen || !takeWatch())
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (m_shared->ended.load() == seen) {
+        const auto left = until - std::chrono::steady_clock::now();
+        if (left <= std::chrono::nanoseconds::zero())
             return;
+        if (!(takeWatch() && watchedPast(seen)))
+            sleepPast(seen, left);
     }
-    watchPast(seen, limit);
+}
+
+void WriterWake::sleepPast(std::uint32_t seen, std::chrono::nanoseconds limit) const
+{
+    const auto nanos = limit.count();
+    const timespec timeout { time_t(nanos / 1000000000), long(nanos % 1000000000) };
+    m_shared->waiters.fetch_add(1);
+    // The word holding another value than `seen` returns at once.
+    futex(&m_shared->ended, FUTEX_WAIT, seen, &timeout);
+    m_shared->waiters.fetch_sub(1);
 }
 
 bool WriterWake::takeWatch() const
@@ -57,15 +63,17 @@ bool WriterWake::takeWatch() const
     return m_shared->watch.compare_exchange_strong(handedOut, 0);
 }
 
-void WriterWake::watchPast(std::uint32_t seen, std::chrono::milliseconds limit) const
+bool WriterWake::watchedPast(std::uint32_t seen) const
 {
-    // Longer than most transactions that others wait for; a watcher that gives up tries the lock and sleeps again.
-    constexpr std::chrono::microseconds kLongestWatch { 2000 };
+    // About as long as a woken sleeper takes to run: a transaction that ends sooner is seen at once, and a watcher of
+    // a longer one sleeps again, woken by the end like any other waiter.
+    constexpr std::chrono::microseconds kLongestWatch { 100 };
     m_shared->watchers.fetch_add(1);
-    const auto until = std::chrono::steady_clock::now() + std::min<std::chrono::microseconds>(kLongestWatch, limit);
+    const auto until = std::chrono::steady_clock::now() + kLongestWatch;
     while (m_shared->ended.load() == seen && std::chrono::steady_clock::now() < until)
         std::this_thread::yield();
     m_shared->watchers.fetch_sub(1);
+    return m_shared->ended.load() != seen;
 }
 
 void WriterWake::lockTaken()

@@ -16,8 +16,10 @@ namespace platform::db::embedded {
 // a transaction ended between its try and its sleep has moved the count, and the sleep returns at once.
 //
 // A sleeper takes a while to run once woken, often longer than a short transaction. So a session that takes the
-// lock while others wait hands out a watch: the one waiter that takes it stays awake, watches the count and tries
-// the lock the moment the transaction ends; an end that a waiter watches for wakes no sleeper.
+// lock while others wait hands out a watch: the one waiter that takes it stays awake for about as long as a wake-up
+// takes, watches the count and tries the lock the moment the transaction ends; an end that a waiter watches for wakes
+// no sleeper. A transaction that lasts longer (a commit that syncs the disk) finds the watcher asleep again, so that
+// waiters cost no processor time while they wait.
 class WriterWake
 {
 public:
@@ -41,7 +43,9 @@ public:
 private:
     void moveOn(int wakes);
     bool takeWatch() const;
-    void watchPast(std::uint32_t seen, std::chrono::milliseconds limit) const;
+    // True when the count moved on from `seen` while watched.
+    bool watchedPast(std::uint32_t seen) const;
+    void sleepPast(std::uint32_t seen, std::chrono::nanoseconds limit) const;
 
     struct Shared
     {
