@@ -118,6 +118,39 @@ TEST_F(TableOutputTest, RowsInTheScriptKeepZonesFractionsAndEmptyLobs)
     EXPECT_EQ(rows(*scottSession, cells.arg("OUT17_COPY")), original);
 }
 
+// Bytes of a BLOB longer than a literal holds (and of an empty one), NaN and the infinities, objects and VARRAYs come
+// back from the script's rows.
+TEST_F(TableOutputTest, RowsInTheScriptKeepBytesNaNAndObjects)
+{
+    window->ExecuteSQL("CREATE TYPE OUT_ADDR AS OBJECT (CITY VARCHAR2(20), ZIP NUMBER, SEEN DATE)");
+    window->ExecuteSQL("CREATE TYPE OUT_NUMS AS VARRAY(5) OF NUMBER");
+    window->ExecuteSQL("CREATE TABLE OUT18 (ID NUMBER, B BLOB, D BINARY_DOUBLE, F BINARY_FLOAT, A OUT_ADDR, "
+                       "N OUT_NUMS)");
+    QString bytes;
+    for (int i = 0; i < 3000; ++i)
+        bytes += QString::asprintf("%02X", (i * 7) % 256);
+    window->ExecuteSQL("DECLARE L BLOB; BEGIN INSERT INTO OUT18 VALUES (1, EMPTY_BLOB(), BINARY_DOUBLE_NAN, "
+                       "BINARY_FLOAT_INFINITY, OUT_ADDR('東京, ''1''', 100.5, TO_DATE('2024-02-29 10:11:12', "
+                       "'YYYY-MM-DD HH24:MI:SS')), OUT_NUMS(1, -2.5, NULL)) RETURNING B INTO L; "
+                       "DBMS_LOB.WRITEAPPEND(L, 2000, HEXTORAW('"
+        + bytes.left(4000) + "')); DBMS_LOB.WRITEAPPEND(L, 1000, HEXTORAW('" + bytes.mid(4000) + "')); END;");
+    window->ExecuteSQL("INSERT INTO OUT18 VALUES (2, EMPTY_BLOB(), -BINARY_DOUBLE_INFINITY, BINARY_FLOAT_NAN, "
+                       "OUT_ADDR(NULL, NULL, NULL), OUT_NUMS())");
+    window->ExecuteSQL("INSERT INTO OUT18 VALUES (3, NULL, 0.1, -0.0, NULL, NULL)");
+    window->ExecuteSQL("COMMIT");
+    const QStringList script = output("SCOTT", "OUT18_COPY", "OUT18");
+    run(script);
+    const QString cells = "SELECT ID, NVL2(B, DBMS_LOB.GETLENGTH(B) || ':' || RAWTOHEX(DBMS_LOB.SUBSTR(B, 2000, 1)) "
+                          "|| RAWTOHEX(DBMS_LOB.SUBSTR(B, 2000, 2001)), 'null'), TO_CHAR(D), TO_CHAR(F), A, N "
+                          "FROM %1 ORDER BY ID";
+    const auto scottSession = logon("SCOTT", "tiger");
+    const QList<QStringList> original = rows(*scottSession, cells.arg("OUT18"));
+    ASSERT_EQ(original.size(), 3);
+    EXPECT_EQ(original[0][1], "3000:" + bytes);
+    EXPECT_EQ(original[1][1], "0:");
+    EXPECT_EQ(rows(*scottSession, cells.arg("OUT18_COPY")), original) << script.join('\n').left(3000).toStdString();
+}
+
 TEST_F(TableOutputTest, RowsGoToTheirDataFileOnceARunWhateverTheRunsBefore)
 {
     GlobalScriptOption.InsertMode = 2;

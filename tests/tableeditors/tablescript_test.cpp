@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QDir>
 
+#include <limits>
+
 using platform::db::FieldType;
 
 TEST(TableScriptTest, WritesEveryValueAsALiteralThatCannotBecomeSQL)
@@ -35,12 +37,21 @@ TEST(TableScriptTest, WritesEveryValueAsALiteralThatCannotBecomeSQL)
         { FieldType::Timestamp, QDateTime(QDate(2024, 1, 31), QTime(1, 2, 3, 45)),
             "to_timestamp('2024-01-31 01:02:03.045', 'YYYY-MM-DD HH24:MI:SS.FF')" },
         { FieldType::Bytes, QByteArray("\x01\xAB", 2), "HEXTORAW('01AB')" },
-        { FieldType::Blob, QByteArray("x"), "null" },
+        { FieldType::Blob, QByteArray("x\0", 2), "HEXTORAW('7800')" },
+        { FieldType::Blob, QByteArray(""), "EMPTY_BLOB()" },
+        { FieldType::Float, std::numeric_limits<double>::quiet_NaN(), "BINARY_DOUBLE_NAN" },
+        { FieldType::Float, -std::numeric_limits<double>::infinity(), "-BINARY_DOUBLE_INFINITY" },
+        { FieldType::Float, std::numeric_limits<float>::infinity(), "BINARY_DOUBLE_INFINITY" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(InsertValueLiteral(c.type, c.value), c.literal) << c.literal.toStdString();
 
-    EXPECT_THROW(InsertValueLiteral(FieldType::Number, QString("1); DROP TABLE X; --")), std::invalid_argument);
+    try {
+        InsertValueLiteral(FieldType::Number, QString("1); DROP TABLE X; --"));
+        ADD_FAILURE() << "a text that is no number is refused";
+    } catch (const std::invalid_argument& refused) {
+        EXPECT_EQ(QString::fromUtf8(refused.what()), "数値として出力できない値です: 1); DROP TABLE X; --");
+    }
     const QString longText(2500, u'x');
     EXPECT_EQ(InsertValueLiteral(FieldType::Clob, longText),
         "TO_CLOB('" + QString(1000, u'x') + "') || TO_CLOB('" + QString(1000, u'x') + "') || TO_CLOB('"

@@ -3,6 +3,7 @@
 #include "connections/fobject.h"
 #include "connections/objectpane.h"
 #include "platform/db/query.h"
+#include "platform/db/records/compositevalue.h"
 #include "shell/files.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/sqlquoting.h"
@@ -79,15 +80,22 @@ void writeRows(TfrmObject& connection, const TTableDefinition& table, const QStr
     query.open();
     for (; !query.eof(); query.next()) {
         QStringList values;
+        QList<TLongBlob> blobs;
         for (int i = 0; i < query.fieldCount(); ++i) {
             if (virtualColumn.value(i))
                 continue;
             platform::db::Field& field = query.field(i);
             const QString& type = table.Columns[i].Type;
-            values.append(IsTimestampColumnType(type) ? TimestampTextLiteral(type, field.value())
-                                                      : InsertValueLiteral(field.type(), field.value()));
+            if (IsLongBlob(field.type(), field.value()))
+                blobs.append({ QuoteIdentifier(table.Columns[i].Name), field.value().toByteArray() });
+            if (IsTimestampColumnType(type))
+                values.append(TimestampTextLiteral(type, field.value()));
+            else if (platform::db::isCompositeType(field.type()))
+                values.append(platform::db::compositeConstructor(field.info(), field.value(), table.Schema));
+            else
+                values.append(InsertValueLiteral(field.type(), field.value()));
         }
-        write(InsertStatementLines(head, values));
+        write(InsertStatementLines(head, values, blobs));
     }
     query.close();
 }

@@ -8,16 +8,23 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cmath>
 
 #include <stdexcept>
 
 namespace {
+
+namespace tablescriptmsg {
+const QString NotANumber = QStringLiteral("数値として出力できない値です: %1");
+}
 
 using platform::db::FieldType;
 
 constexpr int kLineWidth = 70;
 // The longest piece of a character LOB written as one literal.
 constexpr int kLobPiece = 1000;
+// The most bytes one HEXTORAW literal holds.
+constexpr int kRawPiece = 2000;
 
 // A quoted literal in which carriage returns and line feeds are CHR calls.
 QString textLiteral(const QString& text)
@@ -70,10 +77,23 @@ QString timestampMask(const QString& dataType)
 
 QString numberLiteral(const QVariant& value)
 {
+    // NaN and the infinities of BINARY_DOUBLE and BINARY_FLOAT columns are the SQL constants of them.
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        const double number = value.toDouble();
+        if (std::isnan(number))
+            return QStringLiteral("BINARY_DOUBLE_NAN");
+        if (std::isinf(number))
+            return number > 0 ? QStringLiteral("BINARY_DOUBLE_INFINITY") : QStringLiteral("-BINARY_DOUBLE_INFINITY");
+    }
     // Only a number's own digits, sign, point and exponent go into the statement, every one of them.
     if (!platform::db::decimalDigits(value))
-        throw std::invalid_argument("not a number: " + value.toString().toStdString());
+        throw std::invalid_argument(tablescriptmsg::NotANumber.arg(value.toString()).toStdString());
     return platform::db::numberText(value);
+}
+
+QString bytesLiteral(const QByteArray& bytes)
+{
+    return QStringLiteral("HEXTORAW('") + QString::fromLatin1(bytes.toHex().toUpper()) + QStringLiteral("')");
 }
 
 } // namespace
@@ -100,10 +120,11 @@ QString InsertValueLiteral(FieldType type, const QVariant& value)
         return QStringLiteral("to_timestamp('") + value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
             + QStringLiteral("', 'YYYY-MM-DD HH24:MI:SS.FF')");
     case FieldType::Bytes:
-        return QStringLiteral("HEXTORAW('") + QString::fromLatin1(value.toByteArray().toHex().toUpper())
-            + QStringLiteral("')");
-    case FieldType::Blob:
     case FieldType::LongBytes:
+        return bytesLiteral(value.toByteArray());
+    case FieldType::Blob:
+        return value.toByteArray().isEmpty() || IsLongBlob(type, value) ? QStringLiteral("EMPTY_BLOB()")
+                                                                        : bytesLiteral(value.toByteArray());
     case FieldType::BFile:
         return QStringLiteral("null");
     case FieldType::Clob:
@@ -137,6 +158,46 @@ QString TimestampTextLiteral(const QString& dataType, const QVariant& text)
     return QStringLiteral("%1(%2, '%3')")
         .arg(isZonedType(dataType) ? QStringLiteral("to_timestamp_tz") : QStringLiteral("to_timestamp"),
             QuoteLiteral(text.toString()), timestampMask(dataType));
+}
+
+bool IsLongBlob(FieldType type, const QVariant& value)
+{
+    return type == FieldType::Blob && value.toByteArray().size() > kRawPiece;
+}
+
+QStringList InsertStatementLines(const QString& head, const QStringList& values, const QList<TLongBlob>& blobs)
+{
+    QStringList lines = InsertStatementLines(head, values);
+    if (blobs.isEmpty())
+        return lines;
+    lines.removeLast();
+    QStringList columns;
+    QStringList locators;
+    for (qsizetype i = 0; i < blobs.size(); ++i) {
+        columns.append(blobs[i].Column);
+        locators.append(QStringLiteral("L%1").arg(i + 1));
+    }
+    lines.last()
+        += QStringLiteral(" RETURNING ") + columns.join(u',') + QStringLiteral(" INTO ") + locators.join(u',') + u';';
+    QStringList block { QStringLiteral("DECLARE") };
+    for (const QString& locator : locators)
+        block.append(QStringLiteral("  ") + locator + QStringLiteral(" BLOB;"));
+    block.append(QStringLiteral("BEGIN"));
+    for (const QString& line : lines)
+        block.append(QStringLiteral("  ") + line);
+    for (qsizetype i = 0; i < blobs.size(); ++i) {
+        const QByteArray& bytes = blobs[i].Bytes;
+        for (qsizetype at = 0; at < bytes.size(); at += kRawPiece) {
+            const QByteArray piece = bytes.mid(at, kRawPiece);
+            block.append(QStringLiteral("  DBMS_LOB.WRITEAPPEND(%1, %2, %3);")
+                             .arg(locators[i])
+                             .arg(piece.size())
+                             .arg(bytesLiteral(piece)));
+        }
+    }
+    block.append(QStringLiteral("END;"));
+    block.append(QStringLiteral("/"));
+    return block;
 }
 
 QStringList InsertStatementLines(const QString& head, const QStringList& values)

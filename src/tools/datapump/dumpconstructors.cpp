@@ -2,47 +2,15 @@
 
 #include "platform/db/dberror.h"
 #include "platform/db/embedded/sql/tokenstream.h"
-#include "platform/db/exactnumber.h"
 #include "platform/db/fieldtype.h"
-#include "platform/db/records/compositevalue.h"
-#include "platform/db/records/field.h"
 #include "tools/toolnames.h"
 
-#include <QDateTime>
 #include <QSet>
 
-using platform::db::ColumnInfo;
-using platform::db::FieldType;
 using platform::db::embedded::TokenStream;
 using platform::db::embedded::TokenType;
 
 namespace {
-
-QString quotedText(QString text)
-{
-    return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
-QString itemText(const ColumnInfo& column, const QVariant& value, const QString& tableOwner)
-{
-    if (value.isNull() || !value.isValid())
-        return QStringLiteral("NULL");
-    if (platform::db::isCompositeType(column.type))
-        return ConstructorText(column, value, tableOwner);
-    if (platform::db::isNumericType(column.type))
-        return platform::db::numberText(value);
-    switch (column.type) {
-    case FieldType::DateTime:
-        return QStringLiteral("TO_DATE(%1, 'YYYY-MM-DD HH24:MI:SS')")
-            .arg(quotedText(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
-    case FieldType::Bytes:
-    case FieldType::LongBytes:
-    case FieldType::Blob:
-        return QStringLiteral("HEXTORAW('%1')").arg(QString::fromLatin1(value.toByteArray().toHex()));
-    default:
-        return quotedText(platform::db::fieldText(column, value));
-    }
-}
 
 // The functions a constructor may call around a literal besides the types' constructors.
 bool isConversion(const ConstructorName& name)
@@ -137,23 +105,6 @@ private:
 };
 
 } // namespace
-
-QString ConstructorText(const ColumnInfo& column, const QVariant& value, const QString& tableOwner)
-{
-    const platform::db::CompositeValue* composite = platform::db::compositeOf(value);
-    if (!composite)
-        return QStringLiteral("NULL");
-    QStringList items;
-    for (qsizetype i = 0; i < composite->items.size(); ++i) {
-        const size_t child = column.type == FieldType::Object ? size_t(i) : 0;
-        items.append(child < column.children.size() ? itemText(column.children[child], composite->items[i], tableOwner)
-                                                    : quotedText(composite->items[i].toString()));
-    }
-    const QString type = column.typeOwner.isEmpty() || column.typeOwner == tableOwner
-        ? QuotedToolName(column.typeName)
-        : QuotedToolName(column.typeOwner) + u'.' + QuotedToolName(column.typeName);
-    return type + u'(' + items.join(QStringLiteral(", ")) + u')';
-}
 
 std::optional<ConstructorCall> ReadConstructor(const QString& text, const QString& prefix,
     const std::function<bool(const ConstructorName&)>& isType, const std::function<QString(const QString&)>& ownerOf)

@@ -8,16 +8,6 @@
 #include <functional>
 #include <optional>
 
-namespace platform::db {
-struct ColumnInfo;
-}
-
-// The values of object, VARRAY and nested-table columns in a dump: the constructor that makes the value again,
-// ADDR_T('1 Main St', 'Tokyo', 10001) or TAGS_T('a', 'b'), its attributes and elements literals (dates in TO_DATE,
-// bytes in HEXTORAW) or constructors again. A type of the table's own schema is named alone, so that the value
-// follows the table into another schema; another schema's is qualified.
-QString ConstructorText(const platform::db::ColumnInfo& column, const QVariant& value, const QString& tableOwner);
-
 // A constructor read back for an INSERT: the expression with every literal a bind named :<prefix><n>, and those
 // literals' texts in order (a null one for NULL).
 struct ConstructorCall

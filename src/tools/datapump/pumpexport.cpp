@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
+#include "platform/db/records/compositevalue.h"
 #include "tools/datapump/dumpconstructors.h"
 #include "tools/datapump/dumpformat.h"
 #include "tools/datapump/exportobjects.h"
@@ -268,7 +269,8 @@ qint64 PumpExport::writeRows(const ExportedObject& table)
                 row.append('\t');
             const QVariant value = q.field(i).value();
             if (letters[i] == 'O' && !value.isNull())
-                dumpformat::AppendField(row, 'S', ConstructorText(q.field(i).info(), value, table.owner));
+                dumpformat::AppendField(
+                    row, 'S', platform::db::compositeConstructor(q.field(i).info(), value, table.owner));
             else
                 dumpformat::AppendField(row, letters[i], value);
         }
