@@ -46,6 +46,16 @@ protected:
         return process;
     }
 
+    // A sqlplus run of the lines to its end; its output.
+    QByteArray runSqlPlus(const QString& logon, const QByteArray& password, const QByteArray& lines)
+    {
+        auto process = startSqlPlus(logon, password);
+        process->write(lines + "exit\n");
+        process->closeWriteChannel();
+        process->waitForFinished(120000);
+        return process->readAllStandardOutput();
+    }
+
     // Sends the lines and reads the output until it holds `expected`; the output read so far.
     static QByteArray send(QProcess& process, const QByteArray& lines, const QByteArray& expected)
     {
@@ -478,6 +488,65 @@ TEST_F(SessionProcessTest, AnotherProgramsSessionStatisticsShow)
     EXPECT_EQ(value(*admin, "SELECT COUNT(DISTINCT SID) || ' ' || MIN(SID) FROM V$MYSTAT"),
         "1 " + value(*admin, "SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL"));
     finish(*scott);
+}
+
+// The instance keeps what a program did after it has ended: its statements stay in the shared pool with the figures
+// of every program's calls of them added up, and the instance's statistics count its work besides this program's.
+TEST_F(SessionProcessTest, AnEndedProgramsWorkStaysInTheInstance)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    // What the sessions other than the asking one counted: the instance's figure less the session's own.
+    const auto othersCounted = [&](const char* name) {
+        return value(*admin,
+            "SELECT S.VALUE - M.VALUE FROM V$SYSSTAT S JOIN V$MYSTAT M ON M.STATISTIC# = S.STATISTIC# WHERE S.NAME "
+            "= :1",
+            { QString(name) })
+            .toLongLong();
+    };
+    const QString query = "select count(*) counted from emp e, dept d where e.deptno = d.deptno";
+    const QString figures = "SELECT EXECUTIONS, ROWS_PROCESSED, BUFFER_GETS FROM V$SQL WHERE SQL_TEXT = :1";
+    ASSERT_EQ(value(*logon("SCOTT", "tiger"), query), "14");
+    const QStringList here = rows(*admin, figures, { query }).value(0);
+    ASSERT_EQ(here.mid(0, 2), QStringList({ "1", "1" }));
+    const qint64 getsBefore = othersCounted("consistent gets");
+    const qint64 tripsBefore = othersCounted("SQL*Net roundtrips to/from client");
+
+    auto scott = startScott();
+    const QByteArray job = "select 'only' || 'there' from dual;\n" + query.toUtf8() + ";\n" + query.toUtf8() + ";\n";
+    ASSERT_TRUE(send(*scott, job + "prompt DONE\n", "DONE").contains("14"));
+    finish(*scott);
+    ASSERT_EQ(scott->exitCode(), 0);
+
+    const QStringList all = rows(*admin, figures, { query }).value(0);
+    EXPECT_EQ(all.mid(0, 2), QStringList({ "3", "3" })) << all.join(' ').toStdString();
+    const qint64 scottsGets = all.value(2).toLongLong() - here.value(2).toLongLong();
+    EXPECT_GT(scottsGets, 0);
+    EXPECT_EQ(rows(*admin, "SELECT EXECUTIONS, PARSING_SCHEMA_NAME FROM V$SQL WHERE SQL_TEXT = :1",
+                  { QString("select 'only' || 'there' from dual") }),
+        QList<QStringList>({ { "1", "SCOTT" } }));
+    EXPECT_GE(othersCounted("consistent gets") - getsBefore, scottsGets);
+    EXPECT_GE(othersCounted("SQL*Net roundtrips to/from client") - tripsBefore, 3);
+}
+
+// STATSPACK's snapshots, each taken by a program of its own while the instance runs, compare the instance's figures:
+// the report's top SQL shows a batch job that ended between them.
+TEST_F(SessionProcessTest, StatspackReportsABatchJobThatEndedBetweenTheSnapshots)
+{
+    auto instance = logon("KLADMIN", "kladmin");
+    const QString scripts = QStringLiteral(KL_STATSPACK_SCRIPT_DIR);
+    const QByteArray password = "Perf Pw1";
+    runSqlPlus("sys@KLDEMO AS SYSDBA", "kldemo", "@" + scripts.toUtf8() + "/spcreate.sql\n" + password + "\n");
+    ASSERT_EQ(value(*instance, "SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME = 'PERFSTAT'"), "1");
+    runSqlPlus("perfstat@KLDEMO", password, "exec statspack.snap(5)\n");
+    EXPECT_TRUE(runSqlPlus("scott@KLDEMO", "tiger", "select count(*) batch_rows from emp e, emp f, emp g, emp h;\n")
+                    .contains("38416"));
+    const QString report = m_dir->path() + "/batch.LST";
+    const QByteArray output = runSqlPlus("perfstat@KLDEMO", password,
+        "exec statspack.snap(5)\n@" + scripts.toUtf8() + "/spreport.sql\n1\n2\n" + report.toUtf8() + "\n");
+    const QString text = ReadText(report);
+    const qsizetype gets = text.indexOf("\nSQL ordered by Gets ");
+    ASSERT_GE(gets, 0) << output.constData();
+    EXPECT_GT(text.indexOf("\nselect count(*) batch_rows from ", gets), gets) << text.toStdString();
 }
 
 // A session killed while its PL/SQL spins stops within moments, whether or not its block handles the error: its

@@ -12,6 +12,8 @@ protected:
     void SetUp() override
     {
         EmbeddedTest::SetUp();
+        // The instance runs through the test, as a server's would: the tools' sessions come and go within it.
+        m_instanceHolder = logon("KLADMIN", "kladmin");
         const ToolRun created = RunSqlPlusWith({ "-S", "sys@KLDEMO AS SYSDBA", "@" + script("spcreate.sql") },
             QStringLiteral("kldemo\n%1\n").arg(kPassword));
         ASSERT_EQ(created.exitCode, 0) << created.output.toStdString();
@@ -33,6 +35,7 @@ protected:
         return ids;
     }
     static inline const QString kPassword = QStringLiteral("Perf Pw1");
+    std::unique_ptr<platform::db::Connection> m_instanceHolder;
 };
 
 TEST_F(StatspackScriptsTest, TheOwnerHoldsThePackageAndTheTablesAndThePasswordIsKeptNowhere)
@@ -91,11 +94,11 @@ TEST_F(StatspackScriptsTest, TheReportGivesTheFiguresBetweenTwoSnapshotsOfOnePro
     EXPECT_TRUE(text.contains("log file sync")) << "the commit of the first snapshot waited for its journal";
     EXPECT_TRUE(text.contains("select count(*) from stats$leve")) << text.toStdString();
 
-    // A snapshot of another program counts from that program's start: it cannot be compared with these.
+    // A snapshot of another start of the instance counts from that start: it cannot be compared with these.
     const ToolRun other = asPerfstat("exec statspack.snap(0)\nexit\n");
     ASSERT_EQ(other.exitCode, 0);
     auto perfstat = logon("PERFSTAT", kPassword);
-    exec(*perfstat, "UPDATE STATS$SNAPSHOT SET PROCESS = 'other' WHERE SNAP_ID = 3");
+    exec(*perfstat, "UPDATE STATS$SNAPSHOT SET STARTUP_TIME = STARTUP_TIME - 1 WHERE SNAP_ID = 3");
     perfstat->commit();
     const ToolRun mixed
         = asPerfstat(QStringLiteral("@%1\n2\n3\n%2\nexit\n").arg(script("spreport.sql"), path("x.LST")));

@@ -55,8 +55,6 @@ create table perfstat.stats$database_instance
 , constraint stats$database_instance_pk primary key (dbid, instance_number, startup_time)
 );
 
-rem PROCESS is the program whose figures the snapshot read: the embedded database keeps them per program, so
-rem only snapshots of one program can be compared.
 create table perfstat.stats$snapshot
 ( snap_id          number        not null
 , dbid             number        not null

@@ -19,25 +19,25 @@ accept begin_snap prompt 'Enter value for begin_snap: '
 accept end_snap prompt 'Enter value for end_snap: '
 accept report_name prompt 'Enter value for report_name: '
 
-rem Both snapshots must exist, the begin one must come first, and both must hold the figures of one program:
-rem the embedded database counts for each program apart, from the moment it opens the database.
+rem Both snapshots must exist, the begin one must come first, and both must be of one start of the instance: its
+rem figures count from its start.
 declare
   l_begin  number := to_number('&&begin_snap');
   l_end    number := to_number('&&end_snap');
   l_count  number;
-  l_process_count number;
+  l_startups number;
 begin
   if l_begin is null or l_end is null or l_begin >= l_end then
     raise_application_error(-20200, 'The begin snapshot must come before the end snapshot');
   end if;
-  select count(*), count(distinct process) into l_count, l_process_count
+  select count(*), count(distinct startup_time) into l_count, l_startups
     from stats$snapshot
    where snap_id in (l_begin, l_end);
   if l_count <> 2 then
     raise_application_error(-20201, 'Snapshot ' || l_begin || ' or ' || l_end || ' does not exist');
   end if;
-  if l_process_count <> 1 then
-    raise_application_error(-20202, 'The snapshots were taken by different programs: their figures cannot be compared');
+  if l_startups <> 1 then
+    raise_application_error(-20202, 'The snapshots span an instance shutdown: their figures cannot be compared');
   end if;
 end;
 /

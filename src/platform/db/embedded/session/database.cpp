@@ -13,6 +13,7 @@
 #include "platform/db/embedded/statistics/instancememory.h"
 #include "platform/db/embedded/statistics/sessionstats.h"
 #include "platform/db/embedded/statistics/sqlarea.h"
+#include "platform/db/embedded/statistics/waitevents.h"
 #include "platform/db/embedded/storage/spacereserve.h"
 #include "platform/win/knownfolders.h"
 
@@ -141,6 +142,7 @@ Database::Database(const QString& path)
     , m_serverProcesses(SessionDirectory::folderOf(path))
     , m_sessionsInCall(SessionDirectory::folderOf(path), QStringLiteral("in-call"))
     , m_parameterChanges(SessionDirectory::folderOf(path))
+    , m_instanceStatistics(SessionDirectory::folderOf(path))
     , m_diagnostics(std::make_unique<DiagnosticFolders>(path, QFileInfo(path).completeBaseName().toUpper()))
 {
     installMomentOrder();
@@ -159,6 +161,10 @@ Database::~Database()
         m_killWatcher.join();
     }
     flushSequences();
+    // What this program did stays in the instance after it has left.
+    sqlarea::sendToPool(m_path);
+    sqlarea::usePool(m_path, nullptr);
+    countInstanceFigures();
     for (sqlite3* db : m_idleConnections)
         sqlite3_close_v2(db);
     sqlite3_close_v2(m_system);
@@ -285,7 +291,10 @@ void Database::openSystemConnection()
             m_sequenceMarks.reset();
             m_instance.reset();
         }
+        m_sharedPool = std::make_shared<SharedPool>(m_instance ? m_instance->path() : QString(), instanceStarts);
+        sqlarea::usePool(m_path, m_sharedPool);
         if (instanceStarts) {
+            m_instanceStatistics.clear();
             if (m_instance)
                 m_instance->change(&systemparameters::applySpfile);
             else
@@ -566,8 +575,8 @@ void Database::watchKillRequests()
 
 void Database::publishCalls()
 {
-    // Only the sessions of other programs read what this one's run: with none there is nothing to write, and once
-    // one comes all is written whether or not it changed since.
+    // Only the sessions of other programs read what this one's run and counted: with none there is nothing to write,
+    // and once one comes all is written whether or not it changed since.
     bool others = false;
     {
         QMutexLocker lock(&m_mutex);
@@ -577,6 +586,7 @@ void Database::publishCalls()
         m_callsPublished = kNothingPublished;
         return;
     }
+    countInstanceFigures();
     // The sessions' figures change within a call too, as a PL/SQL block runs its statements.
     const qint64 figures = liveFiguresTotal(m_path);
     if (figures != m_figuresPublished) {
@@ -589,6 +599,21 @@ void Database::publishCalls()
         for (const auto& [sid, text] : *calls)
             m_directory.publishCalls(sid, text);
     }
+}
+
+const InstanceStatistics& Database::instanceStatistics()
+{
+    countInstanceFigures();
+    return m_instanceStatistics;
+}
+
+void Database::countInstanceFigures()
+{
+    const StatisticFigures figures = takeUncountedStatistics(m_path);
+    for (int i = 0; i < SessionStatisticCount; ++i)
+        m_instanceStatistics.addStatistic(i, figures[size_t(i)]);
+    for (const waitevents::Waits& waits : waitevents::takeUncountedWaits(m_path))
+        m_instanceStatistics.addWaits(waits.event, { waits.count, waits.microseconds });
 }
 
 void Database::killAllSessions()

@@ -13,10 +13,12 @@
 #include "platform/db/embedded/diag/diagnostics.h"
 #include "platform/db/embedded/session/instance/instancefile.h"
 #include "platform/db/embedded/session/instance/instancemembers.h"
+#include "platform/db/embedded/session/instance/instancestatistics.h"
 #include "platform/db/embedded/session/instance/parameterchanges.h"
 #include "platform/db/embedded/session/instance/sequencemarks.h"
 #include "platform/db/embedded/session/instance/serverprocesses.h"
 #include "platform/db/embedded/session/instance/sharedflags.h"
+#include "platform/db/embedded/session/instance/sharedpool.h"
 #include "platform/db/embedded/session/interrupts/killswitch.h"
 #include "platform/db/embedded/session/locks/writerwake.h"
 #include "platform/db/embedded/session/sessiondirectory.h"
@@ -109,6 +111,9 @@ public:
     QString serverProcessId(int sid) const;
     // The instance's parameters, apart from the data; null where the folder beside the file cannot be written.
     InstanceFile* instanceFile() const { return m_instance.get(); }
+    // The instance's statistics and waits (every program's sessions), with what this program's sessions counted
+    // since the last time added.
+    const InstanceStatistics& instanceStatistics();
     // What wakes the sessions of every process that wait for the write lock.
     WriterWake& writerWake() { return m_writerWake; }
     // The diagnostic folders: the trace files and the alert log.
@@ -179,8 +184,10 @@ private:
     // publishes what its sessions run, until the object goes.
     void watchKillRequests();
     // Writes what the sessions run and their figures for the other programs' sessions to read (sqlarea.h), when it
-    // has changed.
+    // has changed, and adds what they counted to the instance's statistics.
     void publishCalls();
+    // Adds what this program's sessions counted since the last time to the instance's statistics.
+    void countInstanceFigures();
     // LAST_NUMBER as the file holds it now, written by this program or another.
     std::optional<qint64> catalogLastNumber(qint64 sequenceId) const;
 
@@ -207,7 +214,9 @@ private:
     ServerProcesses m_serverProcesses;
     SharedFlags m_sessionsInCall;
     ParameterChanges m_parameterChanges;
+    InstanceStatistics m_instanceStatistics;
     std::unique_ptr<InstanceFile> m_instance;
+    std::shared_ptr<SharedPool> m_sharedPool;
     std::unique_ptr<SequenceMarks> m_sequenceMarks;
     int m_nextSid = 1; // used when the directory cannot be
     std::map<qint64, SequenceState> m_sequences;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cstdio>
 #include <limits>
 
 #include <fcntl.h>
@@ -172,12 +173,16 @@ void SessionDirectory::publishCalls(int sid, const QByteArray& calls)
 {
     if (!m_held.count(sid))
         return;
-    // Written in place, as the session's own file is: a reader that catches it half written skips it for that look.
-    const int fd = openFile(callsOf(fileOf(sid)), O_WRONLY | O_CREAT | O_TRUNC);
+    // Written beside it and put in its place whole: a reader finds the text before or after, never one half written.
+    const QString path = callsOf(fileOf(sid));
+    const QString written = path + QStringLiteral(".new");
+    const int fd = openFile(written, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0)
         return;
-    (void)::write(fd, calls.constData(), size_t(calls.size()));
+    const bool whole = ::write(fd, calls.constData(), size_t(calls.size())) == calls.size();
     ::close(fd);
+    if (!whole || ::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) != 0)
+        QFile::remove(written);
 }
 
 std::vector<QByteArray> SessionDirectory::othersCalls(const QString& databasePath, const QSet<int>& except)

@@ -5,6 +5,7 @@
 #include "platform/db/embedded/statistics/waitevents.h"
 
 #include "platform/db/embedded/session/cursor.h"
+#include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/session/sessiondirectory.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/win/threadcpuclock.h"
@@ -38,15 +39,14 @@ constexpr std::array<int, SessionStatisticCount> kStatisticClasses
 
 namespace {
 
-using Figures = std::array<qint64, SessionStatisticCount>;
-
-// The live sessions of this process, by database file and SID, and what ended sessions counted. The lock guards the
-// maps only: each session counts into its own figures, which are read when a view asks.
+// The live sessions of this process, by database file and SID, and what ended sessions counted that the instance's
+// figures have not yet taken. The lock guards the maps and what the instance took of each session: each session
+// counts into its own figures, which are read when a view asks.
 struct Registry
 {
     QMutex mutex;
-    QHash<QString, QHash<int, const SessionStatistics*>> live;
-    QHash<QString, Figures> ended;
+    QHash<QString, QHash<int, SessionStatistics*>> live;
+    QHash<QString, StatisticFigures> ended;
 };
 
 Registry& registry()
@@ -318,7 +318,7 @@ void otherSessionsStatistics(sqlite3_context* ctx, int, sqlite3_value**)
     {
         Registry& r = registry();
         QMutexLocker lock(&r.mutex);
-        const QHash<int, const SessionStatistics*> live = r.live.value(*database);
+        const QHash<int, SessionStatistics*> live = r.live.value(*database);
         for (auto it = live.cbegin(); it != live.cend(); ++it)
             own.insert(it.key());
     }
@@ -334,17 +334,9 @@ void otherSessionsStatistics(sqlite3_context* ctx, int, sqlite3_value**)
 
 void systemStatistic(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    const auto* database = static_cast<const QString*>(sqlite3_user_data(ctx));
-    const int statistic = sqlite3_value_int(argv[0]);
-    qint64 value = 0;
-    if (statistic >= 0 && statistic < SessionStatisticCount) {
-        Registry& r = registry();
-        QMutexLocker lock(&r.mutex);
-        value = r.ended.value(*database)[statistic];
-        for (const SessionStatistics* session : r.live.value(*database))
-            value += session->figure(SessionStatistic(statistic));
-    }
-    sqlite3_result_int64(ctx, value);
+    const auto* path = static_cast<const QString*>(sqlite3_user_data(ctx));
+    const std::shared_ptr<Database> database = Database::ifOpen(*path);
+    sqlite3_result_int64(ctx, database ? database->instanceStatistics().statistic(sqlite3_value_int(argv[0])) : 0);
 }
 
 } // namespace
@@ -376,13 +368,25 @@ SessionStatistics::~SessionStatistics()
     waitevents::forgetSession(m_database, m_sid);
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    QHash<int, const SessionStatistics*>& live = r.live[m_database];
+    QHash<int, SessionStatistics*>& live = r.live[m_database];
     // A later session of the same SID may have taken the place already.
     if (live.value(m_sid) == this)
         live.remove(m_sid);
-    Figures& ended = r.ended[m_database];
-    for (int i = 0; i < SessionStatisticCount; ++i)
-        ended[i] += figure(SessionStatistic(i));
+    const StatisticFigures uncounted = takeUncounted();
+    StatisticFigures& ended = r.ended[m_database];
+    for (size_t i = 0; i < ended.size(); ++i)
+        ended[i] += uncounted[i];
+}
+
+StatisticFigures SessionStatistics::takeUncounted()
+{
+    StatisticFigures taken {};
+    for (size_t i = 0; i < taken.size(); ++i) {
+        const qint64 now = figure(SessionStatistic(i));
+        taken[i] = now - m_counted[i];
+        m_counted[i] = now;
+    }
+    return taken;
 }
 
 void SessionStatistics::add(SessionStatistic statistic, qint64 amount)
@@ -507,6 +511,19 @@ QJsonArray publishedFigures(const QString& database, int sid)
             figures.append(session->figure(SessionStatistic(i)));
     }
     return figures;
+}
+
+StatisticFigures takeUncountedStatistics(const QString& database)
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    StatisticFigures taken = std::exchange(r.ended[database], {});
+    for (SessionStatistics* session : r.live.value(database)) {
+        const StatisticFigures uncounted = session->takeUncounted();
+        for (size_t i = 0; i < taken.size(); ++i)
+            taken[i] += uncounted[i];
+    }
+    return taken;
 }
 
 qint64 liveFiguresTotal(const QString& database)

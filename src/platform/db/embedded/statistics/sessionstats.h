@@ -51,6 +51,9 @@ enum SessionStatistic {
     SessionStatisticCount
 };
 
+// A figure of each statistic, by statistic#.
+using StatisticFigures = std::array<qint64, SessionStatisticCount>;
+
 // The names of the statistics in V$STATNAME, as a JSON array for the view.
 extern const char* const SessionStatisticNamesJson;
 
@@ -97,6 +100,9 @@ public:
     void endCall(const QString& sql, const QSet<qint64>& objects, const sqlarea::Work& work, bool completed);
     // A transaction committed: the pages its commit wrote count for the tables it changed.
     void countCommit(const std::vector<qint64>& tables);
+    // What the session counted since the last take, for the instance's figures; under the lock of the sessions of
+    // the process.
+    StatisticFigures takeUncounted();
 
 private:
     QString m_database;
@@ -106,6 +112,7 @@ private:
     qint64 m_pageSize = 4096;
     PageCounts m_sampled; // what sample() has taken from the connection's counters so far
     std::array<std::atomic<qint64>, SessionStatisticCount> m_figures {};
+    StatisticFigures m_counted {}; // what takeUncounted() took so far
     segmentstatistics::SessionSegments m_segments;
     sqlarea::SessionCalls m_calls;
 };
@@ -116,10 +123,14 @@ QJsonArray publishedFigures(const QString& database, int sid);
 // The sum of the figures of the live sessions of this process on the database: it moves on with every change of one.
 qint64 liveFiguresTotal(const QString& database);
 
+// What the sessions of this process on the database counted since the last call, ended sessions included: for the
+// instance's figures, which every program's sessions add to (Database::instanceStatistics).
+StatisticFigures takeUncountedStatistics(const QString& database);
+
 // KL_SESSTAT(sid, statistic#): a figure of a session of this process on the database file, NULL for others.
 // KL_OTHER_SESSTATS_JSON(): the figures the sessions of other processes published, as a JSON array of objects of
 // "sid" and "figures".
-// KL_SYSSTAT(statistic#): the figure summed over the sessions of this process, ended ones included.
+// KL_SYSSTAT(statistic#): the instance's figure: the sessions of every program on the database, ended ones included.
 void registerStatisticsFunction(sqlite3* db, const QString& database);
 
 } // namespace platform::db::embedded

@@ -1,6 +1,7 @@
 #include "platform/db/embedded/statistics/sqlarea.h"
 
 #include "platform/db/embedded/session/sessiondirectory.h"
+#include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/recorder.h"
 
 #include <QCryptographicHash>
@@ -26,7 +27,6 @@ namespace platform::db::embedded::sqlarea {
 
 namespace {
 
-constexpr size_t kKeptStatements = 1000;
 constexpr size_t kOpenCursorsPerSession = 50; // as many as a server's session cursor cache holds by default
 
 qint64 nowMs()
@@ -36,17 +36,17 @@ qint64 nowMs()
 
 } // namespace
 
-// A kept statement. Its text, schema, user and first load are set when it is kept; the figures every session's calls
-// add to are atomics, changed under the area's lock taken for reading.
+// A statement this program's calls use. Its schema, user and first load are set when it is kept; what its calls did
+// since it last went to the shared pool is counted in atomics, changed under the area's lock taken for reading.
 struct Statement
 {
     QString schema;
     qint64 userId = 0;
     qint64 firstLoad = 0; // milliseconds since the epoch
+    std::atomic<qint64> running { 0 }; // this program's calls of it under way
+    std::atomic<qint64> lastActive { 0 };
     std::atomic<qint64> executions { 0 };
     std::atomic<qint64> endOfFetch { 0 };
-    std::atomic<qint64> running { 0 };
-    std::atomic<qint64> lastActive { 0 };
     std::atomic<qint64> rows { 0 };
     std::atomic<qint64> elapsedMicroseconds { 0 };
     std::atomic<qint64> cpuMicroseconds { 0 };
@@ -54,6 +54,41 @@ struct Statement
     std::atomic<qint64> diskReads { 0 };
     std::atomic<qint64> sorts { 0 };
     std::atomic<qint64> fetches { 0 };
+    // What the pool was last given of it, under the area's pool lock.
+    qint64 runningPooled = 0;
+    qint64 activePooled = 0;
+
+    // The figures counted since the last time, taken: the change to add to the pool; none when nothing changed.
+    std::optional<PooledStatement> take(const QString& text)
+    {
+        PooledStatement change { text, schema, userId, firstLoad, lastActive.load(std::memory_order_relaxed),
+            executions.exchange(0, std::memory_order_relaxed), endOfFetch.exchange(0, std::memory_order_relaxed),
+            running.load(std::memory_order_relaxed) - runningPooled, rows.exchange(0, std::memory_order_relaxed),
+            elapsedMicroseconds.exchange(0, std::memory_order_relaxed),
+            cpuMicroseconds.exchange(0, std::memory_order_relaxed), bufferGets.exchange(0, std::memory_order_relaxed),
+            diskReads.exchange(0, std::memory_order_relaxed), sorts.exchange(0, std::memory_order_relaxed),
+            fetches.exchange(0, std::memory_order_relaxed) };
+        const bool changed = change.lastActive != activePooled || change.executions || change.endOfFetch
+            || change.running || change.rows || change.elapsedMicroseconds || change.cpuMicroseconds
+            || change.bufferGets || change.diskReads || change.sorts || change.fetches;
+        if (!changed)
+            return std::nullopt;
+        runningPooled += change.running;
+        activePooled = change.lastActive;
+        return change;
+    }
+
+    // Whether the pool has all of it and no call of this program uses it: it may be let go.
+    bool pooled() const
+    {
+        return running.load(std::memory_order_relaxed) == 0 && runningPooled == 0
+            && lastActive.load(std::memory_order_relaxed) == activePooled
+            && executions.load(std::memory_order_relaxed) == 0 && endOfFetch.load(std::memory_order_relaxed) == 0
+            && rows.load(std::memory_order_relaxed) == 0 && elapsedMicroseconds.load(std::memory_order_relaxed) == 0
+            && cpuMicroseconds.load(std::memory_order_relaxed) == 0 && bufferGets.load(std::memory_order_relaxed) == 0
+            && diskReads.load(std::memory_order_relaxed) == 0 && sorts.load(std::memory_order_relaxed) == 0
+            && fetches.load(std::memory_order_relaxed) == 0;
+    }
 };
 
 struct OpenCursor
@@ -75,9 +110,11 @@ struct SessionPart
     std::vector<OpenCursor> cursors;
 };
 
-// The statements of one database file and its sessions' parts. The statements' lock is taken for writing only to add
-// or drop a statement, so that calls of several sessions run side by side; sessions come and go under a lock of their
-// own, which no call takes.
+// The statements this program's sessions use on one database file, and the sessions' parts. The statements' lock is
+// taken for writing only to add or drop a statement, so that calls of several sessions run side by side; sessions
+// come and go under a lock of their own, which no call takes. What the calls did goes to the instance's shared pool
+// in batches: when the area is full, when a view reads the pool, when the program publishes its sessions' calls to
+// the other programs, and when it leaves the database; the statements the pool then has whole are let go here.
 class Area
 {
 public:
@@ -88,7 +125,7 @@ public:
     std::atomic<quint64> generation { 0 }; // moved on by each call begun, run or ended, for changedSessions()
 
     // Runs `use` on the statement of the call's text under the lock taken for reading; the statement is kept first
-    // when the area has it not.
+    // when the area has it not. A full area sends its figures to the pool.
     template <typename Use> void withStatement(const Call& call, qint64 now, Use use)
     {
         {
@@ -99,41 +136,90 @@ public:
                 return;
             }
         }
-        QWriteLocker write(&lock);
-        auto [it, added] = statements.try_emplace(call.sql);
-        if (added) {
-            it->second.schema = call.schema;
-            it->second.userId = call.userId;
-            it->second.firstLoad = now;
+        bool full = false;
+        {
+            QWriteLocker write(&lock);
+            auto [it, added] = statements.try_emplace(call.sql);
+            if (added) {
+                it->second.schema = call.schema;
+                it->second.userId = call.userId;
+                it->second.firstLoad = now;
+            }
+            use(it->second);
+            full = added && statements.size() > SharedPool::kKeptStatements;
         }
-        use(it->second);
-        if (added)
-            makeRoom();
+        if (full)
+            sendToPool();
     }
 
-    // Drops the statements not running now for which `drop` holds; the caller holds the lock for writing.
-    template <typename Drop> void dropIdle(Drop drop)
+    // The shared pool this program's figures go to; one of its own until the database gives the instance's.
+    void usePool(std::shared_ptr<SharedPool> shared)
     {
-        std::erase_if(statements, [&](const auto& entry) {
-            return entry.second.running.load(std::memory_order_relaxed) == 0 && drop(entry.second);
-        });
+        QMutexLocker poolLock(&poolMutex);
+        pool = std::move(shared);
+    }
+
+    // Adds what the calls did since the last time to the pool, and lets go of the statements it then has whole.
+    // What the pool cannot take now is kept for the next time.
+    void sendToPool()
+    {
+        QMutexLocker poolLock(&poolMutex);
+        std::vector<PooledStatement> changes = std::exchange(unsent, {});
+        {
+            QReadLocker read(&lock);
+            for (auto& [text, s] : statements) {
+                if (std::optional<PooledStatement> change = s.take(text))
+                    changes.push_back(std::move(*change));
+            }
+        }
+        try {
+            ownPool().add(changes);
+        } catch (const SqliteError&) {
+            unsent = std::move(changes);
+            keepRecentUnsent();
+        }
+        QWriteLocker write(&lock);
+        std::erase_if(statements, [](const auto& entry) { return entry.second.pooled(); });
+    }
+
+    // The pool with what this program's calls did so far.
+    std::vector<PooledStatement> pooledStatements()
+    {
+        sendToPool();
+        QMutexLocker poolLock(&poolMutex);
+        return ownPool().statements();
+    }
+
+    // ALTER SYSTEM FLUSH SHARED_POOL.
+    void flushPool()
+    {
+        sendToPool();
+        QMutexLocker poolLock(&poolMutex);
+        ownPool().flush();
     }
 
 private:
-    // Keeps the most recently used half when the area is full; statements still running stay.
-    void makeRoom()
+    SharedPool& ownPool()
     {
-        if (statements.size() <= kKeptStatements)
-            return;
-        std::vector<qint64> times;
-        times.reserve(statements.size());
-        for (const auto& entry : statements)
-            times.push_back(entry.second.lastActive.load(std::memory_order_relaxed));
-        auto middle = times.begin() + std::ptrdiff_t(times.size() / 2);
-        std::nth_element(times.begin(), middle, times.end());
-        const qint64 cut = *middle;
-        dropIdle([cut](const Statement& s) { return s.lastActive.load(std::memory_order_relaxed) < cut; });
+        if (!pool)
+            pool = std::make_shared<SharedPool>(QString(), false);
+        return *pool;
     }
+
+    // The changes kept for the next time are bounded as the pool is: the most recently used go first to it.
+    void keepRecentUnsent()
+    {
+        if (unsent.size() <= size_t(SharedPool::kKeptStatements))
+            return;
+        const auto recentFirst
+            = [](const PooledStatement& a, const PooledStatement& b) { return a.lastActive > b.lastActive; };
+        std::nth_element(unsent.begin(), unsent.begin() + SharedPool::kKeptStatements, unsent.end(), recentFirst);
+        unsent.resize(size_t(SharedPool::kKeptStatements));
+    }
+
+    QMutex poolMutex; // one batch at a time; guards the two below and each statement's pooled figures
+    std::shared_ptr<SharedPool> pool;
+    std::vector<PooledStatement> unsent;
 };
 
 namespace {
@@ -212,40 +298,6 @@ void resultJson(sqlite3_context* ctx, const QString& json)
     sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-// The figures of a statement as a view reads them.
-struct StatementRow
-{
-    QString text;
-    QString schema;
-    qint64 userId = 0;
-    qint64 executions = 0;
-    qint64 endOfFetch = 0;
-    qint64 running = 0;
-    qint64 firstLoad = 0;
-    qint64 lastActive = 0;
-    Work work;
-};
-
-std::vector<StatementRow> statementRows(Area& area)
-{
-    std::vector<StatementRow> rows;
-    QReadLocker lock(&area.lock);
-    rows.reserve(area.statements.size());
-    for (const auto& [text, s] : area.statements) {
-        StatementRow row { text, s.schema, s.userId, s.executions, s.endOfFetch, s.running, s.firstLoad, s.lastActive,
-            {} };
-        row.work.rows = s.rows;
-        row.work.elapsedMicroseconds = s.elapsedMicroseconds;
-        row.work.cpuMicroseconds = s.cpuMicroseconds;
-        row.work.bufferGets = s.bufferGets;
-        row.work.diskReads = s.diskReads;
-        row.work.sorts = s.sorts;
-        row.work.fetches = s.fetches;
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
 // What each session has of the area, by SID, copied under the locks.
 struct SessionRow
 {
@@ -268,31 +320,7 @@ std::vector<SessionRow> sessionRows(Area& area)
     return rows;
 }
 
-QJsonObject statementJson(const StatementRow& s)
-{
-    return QJsonObject { { "text", s.text }, { "schema", s.schema }, { "userId", s.userId },
-        { "executions", s.executions }, { "endOfFetch", s.endOfFetch }, { "running", s.running },
-        { "firstLoad", s.firstLoad }, { "lastActive", s.lastActive }, { "rows", s.work.rows },
-        { "elapsed", s.work.elapsedMicroseconds }, { "cpu", s.work.cpuMicroseconds }, { "gets", s.work.bufferGets },
-        { "reads", s.work.diskReads }, { "sorts", s.work.sorts }, { "fetches", s.work.fetches } };
-}
-
-StatementRow statementOf(const QJsonObject& o)
-{
-    StatementRow s { o["text"].toString(), o["schema"].toString(), o["userId"].toInteger(), o["executions"].toInteger(),
-        o["endOfFetch"].toInteger(), o["running"].toInteger(), o["firstLoad"].toInteger(), o["lastActive"].toInteger(),
-        {} };
-    s.work.rows = o["rows"].toInteger();
-    s.work.elapsedMicroseconds = o["elapsed"].toInteger();
-    s.work.cpuMicroseconds = o["cpu"].toInteger();
-    s.work.bufferGets = o["gets"].toInteger();
-    s.work.diskReads = o["reads"].toInteger();
-    s.work.sorts = o["sorts"].toInteger();
-    s.work.fetches = o["fetches"].toInteger();
-    return s;
-}
-
-QJsonObject sessionJson(const SessionRow& s, const QJsonArray& statements)
+QJsonObject sessionJson(const SessionRow& s)
 {
     QJsonArray cursors;
     for (const OpenCursor& c : s.cursors) {
@@ -302,7 +330,7 @@ QJsonObject sessionJson(const SessionRow& s, const QJsonArray& statements)
         cursors.append(QJsonObject { { "text", c.sql }, { "objects", objects }, { "lastActive", c.lastActive } });
     }
     return QJsonObject { { "sid", s.sid }, { "current", s.current }, { "previous", s.previous },
-        { "started", s.started }, { "cursors", cursors }, { "statements", statements } };
+        { "started", s.started }, { "cursors", cursors } };
 }
 
 SessionRow sessionOf(const QJsonObject& o)
@@ -317,36 +345,23 @@ SessionRow sessionOf(const QJsonObject& o)
     return s;
 }
 
-// What a view reads: the sessions and statements of this process's area, and those the other processes' sessions on
-// the database published (a statement this process keeps too is shown with this process's figures).
-struct AreaRows
+const QString& databaseOf(sqlite3_context* ctx)
 {
-    std::vector<StatementRow> statements;
-    std::vector<SessionRow> sessions;
-};
+    return *static_cast<const QString*>(sqlite3_user_data(ctx));
+}
 
-AreaRows areaRows(sqlite3_context* ctx, bool withStatements)
+// The sessions of this program's area and those the other programs' sessions on the database published.
+std::vector<SessionRow> allSessionRows(sqlite3_context* ctx)
 {
-    const QString& database = *static_cast<const QString*>(sqlite3_user_data(ctx));
-    const std::shared_ptr<Area> area = areaFor(database);
-    AreaRows rows { withStatements ? statementRows(*area) : std::vector<StatementRow>(), sessionRows(*area) };
+    const QString& database = databaseOf(ctx);
+    std::vector<SessionRow> rows = sessionRows(*areaFor(database));
     QSet<int> own;
-    for (const SessionRow& s : rows.sessions)
+    for (const SessionRow& s : rows)
         own.insert(s.sid);
-    QSet<QString> texts;
-    for (const StatementRow& s : rows.statements)
-        texts.insert(s.text);
     for (const QByteArray& text : SessionDirectory::othersCalls(database, own)) {
         const QJsonObject o = QJsonDocument::fromJson(text).object();
-        if (o.isEmpty())
-            continue; // caught half written
-        rows.sessions.push_back(sessionOf(o));
-        for (const QJsonValue s : o["statements"].toArray()) {
-            if (withStatements && !texts.contains(s["text"].toString())) {
-                rows.statements.push_back(statementOf(s.toObject()));
-                texts.insert(rows.statements.back().text);
-            }
-        }
+        if (!o.isEmpty()) // else caught half written
+            rows.push_back(sessionOf(o));
     }
     return rows;
 }
@@ -354,15 +369,14 @@ AreaRows areaRows(sqlite3_context* ctx, bool withStatements)
 void statementsJson(sqlite3_context* ctx, int, sqlite3_value**)
 {
     QJsonArray array;
-    for (const StatementRow& s : areaRows(ctx, true).statements) {
+    for (const PooledStatement& s : areaFor(databaseOf(ctx))->pooledStatements()) {
         quint32 hash = 0;
         const QString id = sqlId(s.text, &hash);
         array.append(QJsonObject { { "text", s.text }, { "sqlId", id }, { "hash", qint64(hash) },
             { "command", commandType(s.text) }, { "schema", s.schema }, { "userId", s.userId },
             { "executions", s.executions }, { "endOfFetch", s.endOfFetch }, { "running", s.running },
-            { "rows", s.work.rows }, { "elapsed", s.work.elapsedMicroseconds }, { "cpu", s.work.cpuMicroseconds },
-            { "gets", s.work.bufferGets }, { "reads", s.work.diskReads }, { "sorts", s.work.sorts },
-            { "fetches", s.work.fetches },
+            { "rows", s.rows }, { "elapsed", s.elapsedMicroseconds }, { "cpu", s.cpuMicroseconds },
+            { "gets", s.bufferGets }, { "reads", s.diskReads }, { "sorts", s.sorts }, { "fetches", s.fetches },
             { "firstLoad", localTime(s.firstLoad, QStringLiteral("yyyy-MM-dd/HH:mm:ss")) },
             { "lastActive", localTime(s.lastActive, QStringLiteral("yyyy-MM-dd HH:mm:ss")) } });
     }
@@ -372,7 +386,7 @@ void statementsJson(sqlite3_context* ctx, int, sqlite3_value**)
 void openCursorsJson(sqlite3_context* ctx, int, sqlite3_value**)
 {
     QJsonArray array;
-    for (const SessionRow& session : areaRows(ctx, false).sessions) {
+    for (const SessionRow& session : allSessionRows(ctx)) {
         for (const OpenCursor& c : session.cursors) {
             quint32 hash = 0;
             const QString id = sqlId(c.sql, &hash);
@@ -387,7 +401,7 @@ void openCursorsJson(sqlite3_context* ctx, int, sqlite3_value**)
 void sessionCallsJson(sqlite3_context* ctx, int, sqlite3_value**)
 {
     QJsonArray array;
-    for (const SessionRow& session : areaRows(ctx, false).sessions) {
+    for (const SessionRow& session : allSessionRows(ctx)) {
         if (session.started == 0)
             continue; // no call yet
         quint32 hash = 0;
@@ -408,7 +422,7 @@ void sessionCallsJson(sqlite3_context* ctx, int, sqlite3_value**)
 void accessJson(sqlite3_context* ctx, int, sqlite3_value**)
 {
     QJsonArray array;
-    for (const SessionRow& session : areaRows(ctx, false).sessions) {
+    for (const SessionRow& session : allSessionRows(ctx)) {
         QSet<qint64> objects;
         for (const OpenCursor& c : session.cursors)
             objects.unite(c.objects);
@@ -479,26 +493,12 @@ std::optional<std::vector<std::pair<int, QByteArray>>> changedSessions(
     if (generation == seen)
         return std::nullopt;
     seen = generation;
-    std::vector<StatementRow> statements = statementRows(*area);
-    QHash<QString, const StatementRow*> byText;
-    for (const StatementRow& s : statements)
-        byText.insert(s.text, &s);
+    // The statements the sessions name are in the pool before another program reads their names.
+    const std::vector<SessionRow> sessions = sessionRows(*area);
+    area->sendToPool();
     std::vector<std::pair<int, QByteArray>> texts;
-    for (const SessionRow& session : sessionRows(*area)) {
-        QJsonArray used;
-        QSet<QString> added;
-        const auto use = [&](const QString& text) {
-            const StatementRow* s = byText.value(text);
-            if (s && !added.contains(text)) {
-                added.insert(text);
-                used.append(statementJson(*s));
-            }
-        };
-        use(session.current);
-        use(session.previous);
-        for (const OpenCursor& c : session.cursors)
-            use(c.sql);
-        QJsonObject published = sessionJson(session, used);
+    for (const SessionRow& session : sessions) {
+        QJsonObject published = sessionJson(session);
         published.insert(QStringLiteral("figures"), figuresOf(session.sid));
         texts.emplace_back(session.sid, QJsonDocument(published).toJson(QJsonDocument::Compact));
     }
@@ -560,7 +560,7 @@ void SessionCalls::endCall(const QString& sentSql, const Work& work, bool comple
     if (it == m_area->statements.end())
         return;
     Statement& s = it->second;
-    // Never below 0: the statement may have been forgotten and kept again while the call ran.
+    // Never below 0: a call ended twice must not leave the statement counted as under way.
     qint64 running = s.running.load(std::memory_order_relaxed);
     while (running > 0 && !s.running.compare_exchange_weak(running, running - 1, std::memory_order_relaxed)) { }
     if (completed)
@@ -577,9 +577,17 @@ void SessionCalls::endCall(const QString& sentSql, const Work& work, bool comple
 
 void flush(const QString& database)
 {
-    const std::shared_ptr<Area> area = areaFor(database);
-    QWriteLocker lock(&area->lock);
-    area->dropIdle([](const Statement&) { return true; });
+    areaFor(database)->flushPool();
+}
+
+void usePool(const QString& database, std::shared_ptr<SharedPool> pool)
+{
+    areaFor(database)->usePool(std::move(pool));
+}
+
+void sendToPool(const QString& database)
+{
+    areaFor(database)->sendToPool();
 }
 
 quint64 sqlIdNumber(QByteArrayView utf8)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/embedded/session/instance/sharedpool.h"
+
 #include <QByteArrayView>
 #include <QJsonArray>
 #include <QSet>
@@ -16,10 +18,10 @@ struct sqlite3;
 
 namespace platform::db::embedded::sqlarea {
 
-// The statements the sessions of this process sent to each database file, with what they did (the V$SQL family of
-// views), and the statements each session keeps a cursor for, with the objects they use (V$OPEN_CURSOR, V$ACCESS).
-// The statements PL/SQL runs are kept with their own figures, which count for the calling block as well; the least
-// recently used go first.
+// The statements the sessions of this process send to each database file, with what they did, as they go to the
+// instance's shared pool (the V$SQL family of views shows the pool: the statements of every program on the
+// database), and the statements each session keeps a cursor for, with the objects they use (V$OPEN_CURSOR,
+// V$ACCESS). The statements PL/SQL runs are kept with their own figures, which count for the calling block as well.
 
 struct Call
 {
@@ -80,12 +82,16 @@ private:
 };
 
 // What each session of this process on the database runs, as a JSON text by SID for the other processes to show (its
-// statements, the one before, its open cursors and the figures of their statements, and the session's own figures
-// `figuresOf` gives); nothing when no call has been made or ended since `seen`, which is moved on.
+// statement, the one before, its open cursors, and the session's own figures `figuresOf` gives), the statements it
+// names sent to the shared pool first; nothing when no call has been made or ended since `seen`, which is moved on.
 std::optional<std::vector<std::pair<int, QByteArray>>> changedSessions(
     const QString& database, quint64& seen, const std::function<QJsonArray(int sid)>& figuresOf);
 
-// ALTER SYSTEM FLUSH SHARED_POOL: the statements not running now are forgotten.
+// The instance's shared pool the statements go to from now on; null: a pool of this process's own.
+void usePool(const QString& database, std::shared_ptr<SharedPool> pool);
+// Sends what the calls did since the last time to the pool (before this process leaves the database, say).
+void sendToPool(const QString& database);
+// ALTER SYSTEM FLUSH SHARED_POOL: the statements no program runs now are forgotten.
 void flush(const QString& database);
 
 // The text kept and shown of a statement: a password after IDENTIFIED BY is masked.
@@ -98,9 +104,9 @@ QString sqlId(const QString& text, quint32* hashValue = nullptr);
 quint64 sqlIdNumber(QByteArrayView utf8);
 std::array<char, 13> sqlIdDigits(quint64 number);
 
-// KL_SQLAREA_JSON(), KL_OPEN_CURSORS_JSON(), KL_SESSION_CALLS_JSON() and KL_ACCESS_JSON(): the kept statements,
-// open cursors, each session's last two statements and the objects they use, as JSON arrays for the views; those of
-// other processes' sessions as they published them.
+// KL_SQLAREA_JSON(), KL_OPEN_CURSORS_JSON(), KL_SESSION_CALLS_JSON() and KL_ACCESS_JSON(): the statements of the
+// shared pool, open cursors, each session's last two statements and the objects they use, as JSON arrays for the
+// views; those of other processes' sessions as they published them.
 void registerFunctions(sqlite3* db, const QString& database);
 
 } // namespace platform::db::embedded::sqlarea

@@ -1,11 +1,14 @@
 #include "platform/db/embedded/statistics/waitevents.h"
 
+#include "platform/db/embedded/session/database.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QStringList>
 
 #include <algorithm>
 #include <sqlite3.h>
@@ -39,11 +42,25 @@ struct Figures
     }
 };
 
-// By database file: by SID (0 for the system's totals), by event.
+// The events by event#, as V$EVENT_NAME numbers them.
+const QStringList& eventNames()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const QJsonValue event : QJsonDocument::fromJson(kEventNamesJson).array())
+            list.append(event[1].toString());
+        return list;
+    }();
+    return names;
+}
+
+// By database file: the sessions' waits by SID and event, and what they waited that the instance has not yet taken,
+// by event.
 struct Registry
 {
     QMutex mutex;
     QHash<QString, QHash<int, QHash<QString, Figures>>> figures;
+    QHash<QString, QHash<QString, Figures>> uncounted;
 };
 
 Registry& registry()
@@ -54,15 +71,27 @@ Registry& registry()
 
 void waitsJson(sqlite3_context* ctx, int, sqlite3_value**)
 {
+    const QString& path = *static_cast<const QString*>(sqlite3_user_data(ctx));
     QJsonArray array;
     {
         Registry& r = registry();
         QMutexLocker lock(&r.mutex);
-        const auto sessions = r.figures.value(*static_cast<const QString*>(sqlite3_user_data(ctx)));
+        const auto sessions = r.figures.value(path);
         for (auto s = sessions.cbegin(); s != sessions.cend(); ++s) {
             for (auto e = s->cbegin(); e != s->cend(); ++e) {
                 array.append(QJsonObject { { "sid", s.key() }, { "event", e.key() }, { "waits", e->waits },
                     { "micros", e->micros }, { "longest", e->longest } });
+            }
+        }
+    }
+    if (const std::shared_ptr<Database> database = Database::ifOpen(path)) {
+        const InstanceStatistics& instance = database->instanceStatistics();
+        const QStringList& names = eventNames();
+        for (int event = 0; event < names.size(); ++event) {
+            const InstanceStatistics::Waits waits = instance.waits(event);
+            if (waits.count > 0) {
+                array.append(QJsonObject { { "sid", 0 }, { "event", names[event] }, { "waits", waits.count },
+                    { "micros", waits.microseconds } });
             }
         }
     }
@@ -77,17 +106,29 @@ void countWait(const QString& database, int sid, const char* event, qint64 micro
     const QString name = QString::fromLatin1(event);
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    auto& sessions = r.figures[database];
-    sessions[sid][name].add(microseconds);
-    sessions[0][name].add(microseconds);
+    r.figures[database][sid][name].add(microseconds);
+    r.uncounted[database][name].add(microseconds);
 }
 
 void forgetSession(const QString& database, int sid)
 {
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    if (sid != 0)
-        r.figures[database].remove(sid);
+    r.figures[database].remove(sid);
+}
+
+std::vector<Waits> takeUncountedWaits(const QString& database)
+{
+    QHash<QString, Figures> taken;
+    {
+        Registry& r = registry();
+        QMutexLocker lock(&r.mutex);
+        taken = r.uncounted.take(database);
+    }
+    std::vector<Waits> waits;
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it)
+        waits.push_back({ int(eventNames().indexOf(it.key())), it->waits, it->micros });
+    return waits;
 }
 
 void registerFunctions(sqlite3* db, const QString& database)

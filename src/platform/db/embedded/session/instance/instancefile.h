@@ -30,6 +30,7 @@ public:
     InstanceFile(const InstanceFile&) = delete;
     InstanceFile& operator=(const InstanceFile&) = delete;
 
+    QString path() const { return m_path; }
     // Reads the instance's tables through the file from now on.
     void attachTo(sqlite3* db) const;
     // Attaches the instance file of a database, where it has one, to a connection of its own (opened with URIs), to be
