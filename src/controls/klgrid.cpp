@@ -232,6 +232,11 @@ TklStringGrid::TklStringGrid(QWidget* parent)
     setEditTriggers(
         QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     FEditStyles.assign(5, geSimple);
+    horizontalHeader()->setSectionsClickable(false);
+    connect(this, &QTableWidget::itemChanged, this, [this](const QTableWidgetItem* cell) {
+        if (cell->row() == 0)
+            syncHeading(cell->column());
+    });
     syncFixed();
 }
 
@@ -273,6 +278,20 @@ void TklStringGrid::syncFixed()
             cell->setFlags(fixed ? Qt::ItemIsEnabled : (Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable));
         }
     }
+    // One fixed row is the headings: shown in the header, it stays in place while the rows scroll.
+    const bool headings = m_fixedRows == 1 && rowCount() > 0;
+    horizontalHeader()->setVisible(headings);
+    for (int r = 0; r < rowCount(); ++r)
+        setRowHidden(r, headings && r == 0);
+    for (int c = 0; c < columnCount(); ++c)
+        syncHeading(c);
+}
+
+void TklStringGrid::syncHeading(int col)
+{
+    if (!horizontalHeaderItem(col))
+        setHorizontalHeaderItem(col, new QTableWidgetItem);
+    horizontalHeaderItem(col)->setText(Cells(col, 0));
 }
 
 QString TklStringGrid::Cells(int col, int row) const

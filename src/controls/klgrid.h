@@ -125,6 +125,8 @@ private:
     void moveBy(int cols, int rows);
     void gridEnter(bool shift);
     void syncFixed();
+    // The header's heading of a column: the text of its cell in row 0.
+    void syncHeading(int col);
 
     TklGridEditorMode m_gridMode = geNormal;
     int m_fixedRows = 1;

@@ -4,6 +4,8 @@
 #include "shell/forms/klmessage.h"
 #include "shell/klfindnext.h"
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -224,4 +226,29 @@ TEST(StringGrid, ColumnsWidenToTheirHeadingsAndWiderOnesStay)
     grid.WidenColumnsToHeader();
     EXPECT_GT(grid.columnWidth(0), grid.fontMetrics().horizontalAdvance("パーティション名"));
     EXPECT_EQ(grid.columnWidth(1), 200);
+}
+
+// The fixed row of headings stays in place when the rows are scrolled (the quota grid of a user with many
+// tablespaces), and follows its texts.
+TEST(StringGrid, TheHeadingsStayInPlaceWhileTheRowsScroll)
+{
+    TklStringGrid grid;
+    grid.setColCount(3);
+    grid.setRowCount(60);
+    grid.setHeader({ "", "表領域", "クォータ" });
+    for (int row = 1; row < grid.RowCount(); ++row)
+        grid.setCells(1, row, QStringLiteral("TS%1").arg(row));
+    grid.resize(300, 200);
+    grid.show();
+    grid.setCurrentCell(1, 59);
+    grid.scrollToBottom();
+    QApplication::processEvents();
+    QHeaderView* header = grid.horizontalHeader();
+    ASSERT_TRUE(header->isVisible());
+    EXPECT_EQ(header->geometry().top(), grid.contentsRect().top()) << "the headings stay at the top";
+    EXPECT_EQ(grid.model()->headerData(2, Qt::Horizontal).toString(), "クォータ");
+    grid.setCells(2, 0, "上限");
+    EXPECT_EQ(grid.model()->headerData(2, Qt::Horizontal).toString(), "上限");
+    EXPECT_EQ(grid.Cells(2, 0), "上限") << "the cells are addressed as before";
+    EXPECT_EQ(grid.rowAt(grid.visualItemRect(grid.item(59, 1)).center().y()), 59);
 }
