@@ -6,7 +6,7 @@ namespace {
 
 constexpr qint64 kLimbBase = 1000000000000000000LL; // 10^18
 
-unsigned __int128 tenTo(int exponent)
+unsigned __int128 wideTenTo(int exponent)
 {
     unsigned __int128 p = 1;
     for (int i = 0; i < exponent; ++i)
@@ -30,8 +30,8 @@ void FixedSum::addMagnitude(unsigned __int128 magnitude, int lowestPlace, bool n
     int limb = offset / kLimbDigits;
     const int shift = offset % kLimbDigits;
     // the part below the first limb boundary, then whole limbs
-    const unsigned __int128 firstRoom = tenTo(kLimbDigits - shift);
-    auto part = qint64(magnitude % firstRoom * tenTo(shift));
+    const unsigned __int128 firstRoom = wideTenTo(kLimbDigits - shift);
+    auto part = qint64(magnitude % firstRoom * wideTenTo(shift));
     magnitude /= firstRoom;
     while (true) {
         m_limbs[size_t(limb)] += negative ? -part : part;
