@@ -59,6 +59,16 @@ protected:
                  "CREATE GLOBAL TEMPORARY TABLE SCRATCH (ID NUMBER) ON COMMIT PRESERVE ROWS",
                  "INSERT INTO SCRATCH VALUES (1)",
                  "CREATE PUBLIC SYNONYM CUSTOMERS_PUB FOR OBJ.CUSTOMERS",
+                 // two tables whose names differ only in case, each with its own index, key and trigger
+                 "CREATE TABLE \"orders\" (ID NUMBER CONSTRAINT \"orders_pk\" PRIMARY KEY, NOTE VARCHAR2(10))",
+                 "CREATE TABLE ORDERS (ID NUMBER CONSTRAINT ORDERS_PK PRIMARY KEY, AMOUNT NUMBER)",
+                 "CREATE INDEX \"orders_note\" ON \"orders\" (NOTE)",
+                 "CREATE INDEX ORDERS_NOTE ON ORDERS (AMOUNT)",
+                 "CREATE TRIGGER \"orders_bi\" BEFORE INSERT ON \"orders\" FOR EACH ROW BEGIN :NEW.NOTE := "
+                 "'lower'; END;",
+                 "CREATE TRIGGER ORDERS_BI BEFORE INSERT ON ORDERS FOR EACH ROW BEGIN :NEW.AMOUNT := 2; END;",
+                 "INSERT INTO \"orders\" (ID) VALUES (1)",
+                 "INSERT INTO ORDERS (ID) VALUES (7)",
              })
             exec(*obj, QString::fromUtf8(statement));
         obj->commit();
@@ -97,6 +107,11 @@ protected:
             "SELECT * FROM OBJ.TICKETS ORDER BY ID",
             "SELECT * FROM OBJ.ORDERS_D",
             "SELECT * FROM OBJ.CUST_COUNT",
+            "SELECT * FROM OBJ.\"orders\"",
+            "SELECT * FROM OBJ.ORDERS",
+            "SELECT INDEX_NAME, TABLE_NAME, COLUMN_NAME FROM DBA_IND_COLUMNS WHERE INDEX_OWNER = 'OBJ' AND "
+            "UPPER(TABLE_NAME) = 'ORDERS' ORDER BY 1",
+            "SELECT TRIGGER_NAME, TABLE_NAME, STATUS FROM DBA_TRIGGERS WHERE OWNER = 'OBJ' ORDER BY 1",
         };
         QStringList lines;
         for (const char* query : queries) {

@@ -110,6 +110,50 @@ TEST_F(EmbeddedTest, TriggersGoWithTheirRenamedTable)
     EXPECT_EQ(value(*c, "SELECT NOTE FROM KEPT_ROWS"), "kept");
 }
 
+// Names that differ only in ASCII case are different objects, as in Oracle: each table keeps its own rows, indexes,
+// keys, checks and triggers, through a rename, a CREATE TABLE ... AS, a truncate and the recycle bin.
+TEST_F(EmbeddedTest, NamesDifferingInCaseAreDifferentObjects)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE \"orders\" (ID NUMBER CONSTRAINT \"orders_pk\" PRIMARY KEY, NOTE VARCHAR2(10))");
+    exec(*c, "CREATE TABLE ORDERS (ID NUMBER PRIMARY KEY, AMOUNT NUMBER CHECK (AMOUNT > 0))");
+    exec(*c, "CREATE INDEX \"orders_note\" ON \"orders\" (NOTE)");
+    exec(*c, "CREATE INDEX ORDERS_NOTE ON ORDERS (AMOUNT)");
+    exec(*c, "CREATE VIEW \"v\" AS SELECT ID FROM \"orders\"");
+    exec(*c, "CREATE VIEW V AS SELECT ID FROM ORDERS");
+    exec(*c, "CREATE TRIGGER \"orders_bi\" BEFORE INSERT ON \"orders\" FOR EACH ROW BEGIN :NEW.NOTE := 'lower'; END;");
+    exec(
+        *c, "CREATE TRIGGER ORDERS_BI BEFORE INSERT ON ORDERS FOR EACH ROW BEGIN :NEW.AMOUNT := :NEW.AMOUNT * 2; END;");
+    exec(*c, "INSERT INTO \"orders\" (ID) VALUES (1)");
+    exec(*c, "INSERT INTO ORDERS (ID, AMOUNT) VALUES (1, 5)");
+    exec(*c, "INSERT INTO ORDERS (ID, AMOUNT) VALUES (2, 6)");
+    EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO \"orders\" (ID) VALUES (1)"); }), 1);
+    EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO ORDERS (ID, AMOUNT) VALUES (3, -1)"); }), 2290);
+    EXPECT_EQ(rows(*c, "SELECT ID, NOTE FROM \"orders\""), QList<QStringList>({ { "1", "lower" } }));
+    EXPECT_EQ(
+        rows(*c, "SELECT ID, AMOUNT FROM ORDERS ORDER BY ID"), QList<QStringList>({ { "1", "10" }, { "2", "12" } }));
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM \"v\""), "1");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM V"), "2");
+    EXPECT_EQ(rows(*c,
+                  "SELECT OBJECT_NAME, OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE UPPER(OBJECT_NAME) IN ('ORDERS', "
+                  "'ORDERS_NOTE', 'ORDERS_BI', 'V') ORDER BY 2, 1"),
+        QList<QStringList>({ { "ORDERS_NOTE", "INDEX", "VALID" }, { "orders_note", "INDEX", "VALID" },
+            { "ORDERS", "TABLE", "VALID" }, { "orders", "TABLE", "VALID" }, { "ORDERS_BI", "TRIGGER", "VALID" },
+            { "orders_bi", "TRIGGER", "VALID" }, { "V", "VIEW", "VALID" }, { "v", "VIEW", "VALID" } }));
+
+    exec(*c, "CREATE TABLE \"Orders\" AS SELECT * FROM ORDERS");
+    exec(*c, "ALTER TABLE \"orders\" RENAME COLUMN NOTE TO REMARK");
+    exec(*c, "TRUNCATE TABLE ORDERS");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM \"Orders\""), "2");
+    EXPECT_EQ(value(*c, "SELECT REMARK FROM \"orders\""), "lower");
+    exec(*c, "DROP TABLE \"orders\"");
+    exec(*c, "RENAME \"Orders\" TO \"orders\"");
+    exec(*c, "FLASHBACK TABLE \"orders\" TO BEFORE DROP RENAME TO \"ORDERS_old\"");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM \"orders\""), "2");
+    EXPECT_EQ(value(*c, "SELECT REMARK FROM \"ORDERS_old\""), "lower");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM ORDERS"), "0");
+}
+
 TEST_F(EmbeddedTest, IntegerColumnsHaveNoPrecisionAndScaleZero)
 {
     auto c = logon("SCOTT", "tiger");

@@ -697,7 +697,7 @@ void DdlExecutor::setColumnType(qint64 tableId, const QString& column, const QSt
 void DdlExecutor::addIndex(qint64 tableId, const QString& owner, const QString& name, const QStringList& columns,
     bool unique, bool generated, const QHash<int, QString>& expressions)
 {
-    const qint64 id = addObject(owner, name, QStringLiteral("INDEX"), 4, owner + u'.' + name,
+    const qint64 id = addObject(owner, name, QStringLiteral("INDEX"), 4, freeStorageName(owner, name),
         generated ? QStringLiteral("Y") : QStringLiteral("N"));
     // An index goes to its owner's default tablespace unless its clauses name one.
     Statement insert(m_db,
@@ -1055,7 +1055,7 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
             raise(ora::kInvalidDatatype);
     }
     checkNestedTables(columns, nestedStorage);
-    const qint64 id = addObject(owner, name, QStringLiteral("TABLE"), 1, owner + u'.' + name);
+    const qint64 id = addObject(owner, name, QStringLiteral("TABLE"), 1, freeStorageName(owner, name));
     storeNestedTables(id, nestedStorage);
     if (objectTable)
         storeObjectTable(id, *objectTable);
@@ -1096,7 +1096,7 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
     // only the columns.
     if (asSelect && duration != QLatin1String("SYS$TRANSACTION")) {
         Catalog catalog(m_db);
-        Statement copy(m_db, QStringLiteral("INSERT INTO %1 %2").arg(quoteName(owner + u'.' + name), ctas.sql));
+        Statement copy(m_db, QStringLiteral("INSERT INTO %1 %2").arg(quoteName(storageOf(id)), ctas.sql));
         if (!ctas.bindNames.isEmpty())
             raise(ora::kBindVariablesNotAllowedForDdl);
         copy.exec();
@@ -1321,7 +1321,7 @@ void DdlExecutor::alterTable(TokenStream& in)
             }
             execSchemaChange(m_db,
                 QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
-                    .arg(quoteName(owner + u'.' + name), quoteName(from), quoteName(to)));
+                    .arg(quoteName(storageOf(id)), quoteName(from), quoteName(to)));
             rebuildTable(id);
         } else {
             in.expectWord(u"TO");
@@ -1329,13 +1329,14 @@ void DdlExecutor::alterTable(TokenStream& in)
             in.expectEnd();
             if (findObject(owner, to, QStringLiteral("TABLE")) || findObject(owner, to, QStringLiteral("VIEW")))
                 raise(ora::kNameAlreadyUsed);
+            const QString storage = storageOf(id);
+            const QString newStorage = freeStorageName(owner, to);
             Statement s(
                 m_db, QStringLiteral("UPDATE KL$OBJECTS SET OBJECT_NAME = ?1, STORAGE_NAME = ?2 WHERE OBJECT_ID = ?3"));
-            s.bindAll(to, owner + u'.' + to, id);
+            s.bindAll(to, newStorage, id);
             s.exec();
-            execSchemaChange(m_db,
-                QStringLiteral("ALTER TABLE %1 RENAME TO %2")
-                    .arg(quoteName(owner + u'.' + name), quoteName(owner + u'.' + to)));
+            execSchemaChange(
+                m_db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteName(storage), quoteName(newStorage)));
             renameTriggersTable(id, to);
             return;
         }
@@ -1508,7 +1509,7 @@ void DdlExecutor::truncateTable(TokenStream& in)
     referenced.bindAll(id);
     if (referenced.step())
         raise(ora::kKeysReferencedByEnabledForeignKeys);
-    execSql(m_db, QStringLiteral("DELETE FROM %1").arg(quoteName(owner + u'.' + name)));
+    execSql(m_db, QStringLiteral("DELETE FROM %1").arg(quoteName(storageOf(id))));
     if (purgeLog)
         MaterializedViewLogPurge(m_db).purgeAll(id);
     MaterializedViewStaleness(m_db).markChanged(id);
@@ -1743,7 +1744,7 @@ void DdlExecutor::createView(TokenStream& in, bool orReplace, bool force)
         dependants = dependantsOf(existing);
         dropObject(existing);
     }
-    const QString storage = owner + u'.' + name;
+    const QString storage = freeStorageName(owner, name);
     // FORCE: a query that names what is not there still makes the view, which stands with its error until it compiles.
     std::optional<StoredViewQuery> query;
     std::optional<platform::db::DatabaseError> error;

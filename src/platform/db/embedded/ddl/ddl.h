@@ -669,6 +669,10 @@ private:
     // The column lists of the table's primary and unique keys ("A,B").
     QStringList keyColumns(qint64 tableId) const;
     QString storageOf(qint64 objectId) const;
+    // The SQLite name for the storage of an object made or renamed: its owner and name joined by a dot, unless
+    // SQLite, which compares names without regard to ASCII case, already holds that name for another object
+    // ("orders" beside "ORDERS"); then "#" and the first number that makes it free.
+    QString freeStorageName(const QString& owner, const QString& name) const;
     void setNullable(qint64 tableId, qint64 conId, bool nullable);
     // ORA-02293 / ORA-02298 naming the first enabled and validated check or foreign key the rows break.
     void validateConstraints(qint64 tableId);

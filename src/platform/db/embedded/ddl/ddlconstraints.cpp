@@ -281,6 +281,23 @@ QString DdlExecutor::storageOf(qint64 objectId) const
     return s.step() ? s.text(0) : QString();
 }
 
+QString DdlExecutor::freeStorageName(const QString& owner, const QString& name) const
+{
+    const QString wanted = owner + u'.' + name;
+    Statement taken(m_db,
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM sqlite_schema WHERE name = ?1 COLLATE NOCASE) OR EXISTS (SELECT "
+                       "1 FROM KL$OBJECTS WHERE STORAGE_NAME = ?1 COLLATE NOCASE)"));
+    QString storage = wanted;
+    for (int number = 1;; ++number) {
+        taken.bindAll(storage);
+        taken.step();
+        if (taken.integer(0) == 0)
+            return storage;
+        taken.reset();
+        storage = wanted + u'#' + QString::number(number);
+    }
+}
+
 void DdlExecutor::setNullable(qint64 tableId, qint64 conId, bool nullable)
 {
     Statement nn(m_db,

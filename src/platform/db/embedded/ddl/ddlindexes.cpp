@@ -38,7 +38,7 @@ void DdlExecutor::alterIndex(TokenStream& in)
         dropIndexStorage(m_db, oldStorage);
         Statement rename(
             m_db, QStringLiteral("UPDATE KL$OBJECTS SET OBJECT_NAME = ?1, STORAGE_NAME = ?2 WHERE OBJECT_ID = ?3"));
-        rename.bindAll(to, owner + u'.' + to, id);
+        rename.bindAll(to, freeStorageName(owner, to), id);
         rename.exec();
         createPhysicalIndex(id);
         touch(id);

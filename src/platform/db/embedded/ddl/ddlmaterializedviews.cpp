@@ -159,7 +159,7 @@ void DdlExecutor::createMaterializedView(TokenStream& in)
     createTable(table, false);
     const qint64 tableId = findObject(owner, name, QStringLiteral("TABLE"));
     storeTableInMemory(m_db, tableId, inMemory);
-    const QString storage = owner + u'.' + name;
+    const QString storage = storageOf(tableId);
     if (!options.tablespace.isEmpty()) {
         Statement place(m_db, QStringLiteral("UPDATE KL$TABLES SET TABLESPACE_NAME = ?2 WHERE OBJECT_ID = ?1"));
         place.bindAll(tableId, options.tablespace);

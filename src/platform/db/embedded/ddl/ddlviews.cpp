@@ -237,7 +237,7 @@ void DdlExecutor::rename(TokenStream& in)
     if (taken.step())
         raise(ora::kNameAlreadyUsed);
     taken = Statement();
-    const QString newStorage = storage.isEmpty() ? QString() : owner + u'.' + to;
+    const QString newStorage = storage.isEmpty() ? QString() : freeStorageName(owner, to);
     if (type == u"TABLE") {
         invalidateDependentViews(id);
         execSchemaChange(

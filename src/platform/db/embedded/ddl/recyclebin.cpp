@@ -248,7 +248,7 @@ void DdlExecutor::flashbackTable(TokenStream& in)
     const QString binStorage = storageOf(id);
     Statement rename(
         m_db, QStringLiteral("UPDATE KL$OBJECTS SET OBJECT_NAME = ?1, STORAGE_NAME = ?2 WHERE OBJECT_ID = ?3"));
-    rename.bindAll(restoredName, owner + u'.' + restoredName, id);
+    rename.bindAll(restoredName, freeStorageName(owner, restoredName), id);
     rename.exec();
     renameStorage(m_db, binStorage, storageOf(id));
     execSql(m_db,
