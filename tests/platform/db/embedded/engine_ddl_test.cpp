@@ -152,6 +152,13 @@ TEST_F(EmbeddedTest, NamesDifferingInCaseAreDifferentObjects)
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM \"orders\""), "2");
     EXPECT_EQ(value(*c, "SELECT REMARK FROM \"ORDERS_old\""), "lower");
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM ORDERS"), "0");
+
+    // A deferrable key's unique index is named after the key alone: one of the same name in another case is refused.
+    exec(*c, "CREATE TABLE \"d\" (ID NUMBER CONSTRAINT \"dk\" PRIMARY KEY DEFERRABLE)");
+    EXPECT_EQ(oraCode([&] { exec(*c, "CREATE TABLE D (ID NUMBER CONSTRAINT DK PRIMARY KEY DEFERRABLE)"); }), 3001);
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME = 'D'"), "0");
+    exec(*c, "INSERT INTO \"d\" VALUES (1)");
+    EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO \"d\" VALUES (1)"); }), 1);
 }
 
 TEST_F(EmbeddedTest, IntegerColumnsHaveNoPrecisionAndScaleZero)

@@ -404,6 +404,14 @@ void DdlExecutor::keepKeyUnique(qint64 conId)
         list.append(quoteName(cols.text(0)));
     cols = Statement();
     const QString storage = keyIndexStorage(owner, name);
+    // The name of this unique index follows the key's: another key's of the same name in another case would be
+    // taken for it.
+    Statement otherKey(m_db,
+        QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = ?1 COLLATE NOCASE AND name <> ?1"));
+    otherKey.bindAll(storage);
+    if (otherKey.step())
+        raiseUnimplemented(QStringLiteral("deferrable keys whose names differ only in case"));
+    otherKey = Statement();
     const QString table = storageOf(tableId);
     try {
         execSchemaChange(m_db,
