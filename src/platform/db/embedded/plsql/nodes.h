@@ -55,6 +55,9 @@ struct CollectionType
 Value initialValue(const TypeSpec& type);
 // The value converted to the type, with its constraints checked (ORA-06502).
 Value coerce(Value v, const TypeSpec& type, Context& ctx);
+// Assigns a number of the short form to a variable of a NUMBER type that holds a number or NULL, in place and checked
+// as coerce checks it; false, leaving the variable alone, where coerce has to make the value.
+bool assignShortNumber(Value& variable, const Value& v, const TypeSpec& type);
 // Whether a variable of the type takes a whole number of 64 bits as it is, without conversion or checks.
 bool keepsWholeNumbers(const TypeSpec& type);
 // A whole number in an integer type: SIMPLE_INTEGER wraps around at 32 bits, PLS_INTEGER and BINARY_INTEGER

@@ -293,7 +293,7 @@ bool passesPrecision(int magnitude, bool zero, const TypeSpec& type)
 }
 
 // A number of the short form fitted to a NUMBER type in machine words; nullopt where it needs the general decimal.
-std::optional<Value> fittedShortNumber(const Value& v, const TypeSpec& type)
+std::optional<ShortNumber> fittedShortNumber(const Value& v, const TypeSpec& type)
 {
     const std::optional<ScaledNumber> n = scaledValue(v);
     if (!n)
@@ -303,11 +303,24 @@ std::optional<Value> fittedShortNumber(const Value& v, const TypeSpec& type)
         return std::nullopt;
     if (!passesPrecision(scaledMagnitude(*fitted), fitted->units == 0, type))
         raisePrecisionTooLarge();
-    const std::optional<ShortNumber> s = shortNumber(fitted->units, fitted->places);
-    return s ? std::optional(shortValue(*s)) : std::nullopt;
+    return shortNumber(fitted->units, fitted->places);
 }
 
 } // namespace
+
+bool assignShortNumber(Value& variable, const Value& v, const TypeSpec& type)
+{
+    const bool holdsNumber = variable.type == Value::Type::Integer || variable.type == Value::Type::Real
+        || variable.type == Value::Type::Null;
+    if (type.kind != TypeSpec::Kind::Number || !holdsNumber || variable.record || variable.collection || variable.cursor
+        || variable.locator)
+        return false;
+    const std::optional<ShortNumber> fitted = fittedShortNumber(v, type);
+    if (!fitted)
+        return false;
+    variable.setShort(*fitted);
+    return true;
+}
 
 Value coerce(Value v, const TypeSpec& type, Context& ctx)
 {
@@ -347,8 +360,8 @@ Value coerce(Value v, const TypeSpec& type, Context& ctx)
             raise(ora::kPlsqlNumericOrValueError, { QString() });
         if (v.type == Value::Type::Integer && keepsWholeNumbers(type))
             return v;
-        if (std::optional<Value> fitted = fittedShortNumber(v, type))
-            return std::move(*fitted);
+        if (const std::optional<ShortNumber> fitted = fittedShortNumber(v, type))
+            return shortValue(*fitted);
         Decimal d = v.toDecimal();
         if (roundsToScale(type))
             d = d.rounded(type.scale);

@@ -43,6 +43,8 @@ void assign(Context& ctx, const Expr& to, Value value)
 {
     Value* v = target(ctx, to);
     const TypeSpec* type = to.declaredType();
+    if (type && assignShortNumber(*v, value, *type))
+        return;
     *v = type ? coerce(std::move(value), *type, ctx) : std::move(value);
 }
 

@@ -49,13 +49,21 @@ std::optional<ScaledNumber> scaledValue(const Value& v)
 
 Value shortValue(const ShortNumber& n)
 {
-    if (n.whole)
-        return Value::integer(n.integer);
     Value r;
-    r.type = Value::Type::Real;
-    r.d = n.real;
-    r.realUnits = n.units;
+    r.setShort(n);
     return r;
+}
+
+void Value::setShort(const ShortNumber& n)
+{
+    if (n.whole) {
+        type = Type::Integer;
+        i = n.integer;
+        return;
+    }
+    type = Type::Real;
+    d = n.real;
+    realUnits = n.units;
 }
 
 Value Value::real(double v)

@@ -75,6 +75,8 @@ struct Value
         return r;
     }
     static Value real(double v);
+    // Makes a number or NULL the number n, in place.
+    void setShort(const ShortNumber& n);
     static Value number(double v) { return real(v); }
     // A number in the form that keeps it exact.
     static Value exact(const Decimal& v);
