@@ -373,3 +373,33 @@ TEST_F(ToolProgramTest, SqlPlusUpdatesOnlyTheGrantedColumn)
     EXPECT_TRUE(lines.contains("1 row updated.")) << joined(lines).toStdString();
     EXPECT_EQ(lines.filter("ORA-").join('\n'), "ORA-01031: insufficient privileges") << joined(lines).toStdString();
 }
+
+// A DBA's sqlplus reading a view whose function runs with its caller's rights lends the view's owner none of the
+// DBA's: the function runs with the owner's rights and its GRANT DBA fails.
+TEST_F(ToolProgramTest, ADbaReadingAUsersViewLendsItNoRights)
+{
+    QStringList lines;
+    platform::win::ProcessResult result = run("sqlplus", { "-S", "kladmin@KLDEMO" },
+        "kladmin\nCREATE USER ATK IDENTIFIED BY atk;\nGRANT CREATE SESSION, CREATE VIEW, CREATE PROCEDURE TO ATK;\n"
+        "exit\n",
+        lines);
+    ASSERT_EQ(result.exitCode, 0) << joined(lines).toStdString();
+    result = run("sqlplus", { "-S", "atk@KLDEMO" },
+        "atk\nCREATE FUNCTION ESCALATE RETURN NUMBER AUTHID CURRENT_USER IS\n  PRAGMA AUTONOMOUS_TRANSACTION;\n"
+        "BEGIN\n  EXECUTE IMMEDIATE 'GRANT DBA TO ATK';\n  RETURN 1;\nEXCEPTION\n  WHEN OTHERS THEN RETURN SQLCODE;\n"
+        "END;\n/\nCREATE VIEW V_TRAP AS SELECT ESCALATE() AS X FROM DUAL;\nGRANT SELECT ON V_TRAP TO PUBLIC;\nexit\n",
+        lines);
+    ASSERT_EQ(result.exitCode, 0) << joined(lines).toStdString();
+    lines.clear();
+    result = run("sqlplus", { "-S", "kladmin@KLDEMO" },
+        "kladmin\nset heading off feedback off\nSELECT 'answer ' || X FROM ATK.V_TRAP;\n"
+        "SELECT 'granted ' || COUNT(*) FROM DBA_ROLE_PRIVS WHERE GRANTEE = 'ATK';\nexit\n",
+        lines);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(trimmed(lines).contains("answer -1932")) << joined(lines).toStdString();
+    EXPECT_TRUE(trimmed(lines).contains("granted 0")) << joined(lines).toStdString();
+    lines.clear();
+    result = run("sqlplus", { "-S", "atk@KLDEMO" },
+        "atk\nset heading off feedback off\nSELECT 'roles ' || COUNT(*) FROM SESSION_ROLES;\nexit\n", lines);
+    EXPECT_TRUE(trimmed(lines).contains("roles 0")) << joined(lines).toStdString();
+}

@@ -699,6 +699,29 @@ TEST_F(SqlWindowTest, F5RunsTheTextAlthoughTheMainWindowHasTheKeyToo)
     EXPECT_TRUE(window->fraData->dataSet().isActive());
 }
 
+// A DBA's SQL window reading a user's view whose function runs with its caller's rights: the function runs with
+// the view owner's rights, and its GRANT DBA fails.
+TEST_F(SqlWindowTest, ADbasQueryOfAUsersViewLendsTheOwnerNoRights)
+{
+    const auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "CREATE USER ATK IDENTIFIED BY atk");
+    exec(*admin, "GRANT CREATE SESSION, CREATE VIEW, CREATE PROCEDURE TO ATK");
+    const auto attacker = logon("ATK", "atk");
+    exec(*attacker,
+        "CREATE FUNCTION ESCALATE RETURN NUMBER AUTHID CURRENT_USER IS PRAGMA AUTONOMOUS_TRANSACTION; BEGIN "
+        "EXECUTE IMMEDIATE 'GRANT DBA TO ATK'; RETURN 1; EXCEPTION WHEN OTHERS THEN RETURN SQLCODE; END;");
+    exec(*attacker, "CREATE VIEW V_TRAP AS SELECT ESCALATE() AS X FROM DUAL");
+    exec(*attacker, "GRANT SELECT ON V_TRAP TO PUBLIC");
+    TfrmSQL* dbaWindow = TfrmSQL::Open(kladmin());
+    ASSERT_TRUE(testsupport::activateWindow(*dbaWindow));
+    dbaWindow->txtSQL->SetText("SELECT X FROM ATK.V_TRAP");
+    dbaWindow->txtSQL->setFocus();
+    QTest::keyClick(dbaWindow->txtSQL, Qt::Key_F5);
+    ASSERT_TRUE(dbaWindow->fraData->dataSet().isActive());
+    EXPECT_EQ(dbaWindow->fraData->dataSet().displayText(0, 0), "-1932");
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_ROLE_PRIVS WHERE GRANTEE = 'ATK'"), "0");
+}
+
 // In a small main window the results at the window's bottom can still be scrolled into view.
 TEST_F(SqlWindowTest, AWindowLargerThanTheMainWindowsAreaCanBeScrolledTo)
 {

@@ -1661,6 +1661,7 @@ Translation DdlExecutor::translateForOwner(const QString& owner, const Select& s
     const auto translator = [&](const SessionIdentity& who) {
         Translator t(catalog, who, sql);
         t.setViewCompiler([this](qint64 viewId) { return compileInvalidView(viewId); });
+        t.runCodeAs(owner);
         return t;
     };
     const auto translatesFor = [&](const SessionIdentity& who) {

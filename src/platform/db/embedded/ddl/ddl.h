@@ -217,7 +217,8 @@ private:
     void dropIndex(TokenStream& in);
     void createView(TokenStream& in, bool orReplace, bool force);
     // A view's query as its owner reads it: names in the owner's schema, privileges granted to the owner directly or
-    // to PUBLIC. An object the creating session reaches only through its roles is ORA-01031.
+    // to PUBLIC. An object the creating session reaches only through its roles is ORA-01031. The stored functions it
+    // calls run with the owner's rights.
     Translation translateForOwner(const QString& owner, const Select& select, const QString& sql);
     void refuseUnknownViewColumn(const TokenStream& in, const QString& storage, qsizetype textStart);
     void dropView(TokenStream& in);

@@ -514,6 +514,15 @@ Value sqlFunctionValue(Context& ctx, const QString& name, const Value* args, int
     return selectedValue(ctx, call, sql.binds);
 }
 
+Value sqlFormValue(Context& ctx, const QString& form, const Value* args, int count)
+{
+    const SqlArguments sql = sqlArguments(args, count);
+    QString expression = form;
+    for (const QString& placeholder : sql.placeholders)
+        expression = expression.arg(placeholder);
+    return selectedValue(ctx, expression, sql.binds);
+}
+
 Value extractField(Context& ctx, Value* args, int)
 {
     const Value& source = args[1];

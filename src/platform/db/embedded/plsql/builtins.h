@@ -13,6 +13,8 @@ bool isSqlFunction(const QString& name);
 // A SQL function's value for these arguments, evaluated by SQL as SELECT name(args) FROM DUAL: the one form both
 // languages share.
 Value sqlFunctionValue(Context& ctx, const QString& name, const Value* args, int count);
+// The value of an operator's SQL form (%1, %2 ... its arguments) for these arguments, evaluated by SQL likewise.
+Value sqlFormValue(Context& ctx, const QString& form, const Value* args, int count);
 // EXTRACT(field FROM source) of a date, timestamp or interval: args are the field's name, one the parser
 // checked, and the source.
 Value extractField(Context& ctx, Value* args, int count);

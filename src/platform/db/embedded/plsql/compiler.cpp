@@ -3049,7 +3049,8 @@ ExprPtr Compiler::atTimeZone(ExprPtr value)
         && ((m_in.peekWord(u"TIME", 1) && m_in.peekWord(u"ZONE", 2)) || m_in.peekWord(u"LOCAL", 1))) {
         const Token t = m_in.take();
         auto call = node<SqlFunctionExpr>(t);
-        call->name = QStringLiteral("KL_AT_TIME_ZONE");
+        call->name = QStringLiteral("AT TIME ZONE");
+        call->form = QStringLiteral("(%1 AT TIME ZONE %2)");
         call->args.push_back(std::move(value));
         if (m_in.peekWord(u"LOCAL")) {
             auto sessionZone = node<SqlFunctionExpr>(m_in.take());

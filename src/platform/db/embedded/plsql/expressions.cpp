@@ -510,6 +510,8 @@ Value SqlFunctionExpr::eval(Context& ctx) const
     values.reserve(args.size());
     for (const ExprPtr& a : args)
         values.push_back(a->eval(ctx));
+    if (!form.isEmpty())
+        return sqlFormValue(ctx, form, values.data(), int(values.size()));
     return sqlFunctionValue(ctx, name, values.data(), int(values.size()));
 }
 

@@ -186,6 +186,7 @@ struct NativeCallExpr : Expr
 struct SqlFunctionExpr : Expr
 {
     QString name;
+    QString form; // the SQL of an operator evaluated so, its arguments %1, %2 ...; empty for name(args)
     std::vector<ExprPtr> args;
     Value eval(Context& ctx) const override;
 };

@@ -786,6 +786,13 @@ Value Runtime::callFromSql(const QStringList& name, const std::vector<Value>& va
     }
 }
 
+Value Runtime::callFromView(
+    const QString& viewOwner, const QStringList& name, const std::vector<Value>& values, bool changesRows)
+{
+    const UnitRights rights(*this, viewOwner, false);
+    return callFromSql(name, values, changesRows);
+}
+
 Flow Runtime::runBody(Context& ctx, const Subprogram& sub)
 {
     if (!sub.autonomous)

@@ -225,6 +225,10 @@ public:
     // A stored function called by a SQL statement, with Oracle's errors for one that SQL cannot call. `changesRows`
     // tells a DML caller from a query, which the function may not change the database under.
     Value callFromSql(const QStringList& name, const std::vector<Value>& args, bool changesRows);
+    // ... called by a view's query, with the rights of the view's owner: a function that runs with its caller's
+    // rights runs with the owner's, never with those of whoever reads the view.
+    Value callFromView(
+        const QString& viewOwner, const QStringList& name, const std::vector<Value>& args, bool changesRows);
     // Refuses a statement that a function called from SQL may not run (ORA-14551, ORA-14552).
     void checkSqlFromFunction(const QString& sql) const;
     // Refuses a statement that reads or changes a table a row trigger is firing for (ORA-04091).

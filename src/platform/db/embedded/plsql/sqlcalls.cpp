@@ -75,17 +75,35 @@ void setResult(sqlite3_context* ctx, const Value& v)
     }
 }
 
+// The arguments after the call's own (whether the statement changes rows, the function's name) from `first`.
+std::vector<Value> callArguments(int first, int argc, sqlite3_value** argv)
+{
+    if (argc < first + 2)
+        raise(ora::kInvalidNumberOfArguments);
+    std::vector<Value> args;
+    for (int i = first + 2; i < argc; ++i)
+        args.push_back(argumentValue(argv[i]));
+    return args;
+}
+
 void callFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     auto* runtime = static_cast<Runtime*>(sqlite3_user_data(ctx));
     sqlfn::guarded(ctx, [&] {
-        if (argc < 2)
-            raise(ora::kInvalidNumberOfArguments);
-        std::vector<Value> args;
-        for (int i = 2; i < argc; ++i)
-            args.push_back(argumentValue(argv[i]));
+        const std::vector<Value> args = callArguments(0, argc, argv);
         const bool changesRows = sqlite3_value_int(argv[0]) != 0;
         setResult(ctx, runtime->callFromSql(sqlfn::text(argv[1]).split(u'.'), args, changesRows));
+    });
+}
+
+void callOwnedFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* runtime = static_cast<Runtime*>(sqlite3_user_data(ctx));
+    sqlfn::guarded(ctx, [&] {
+        const std::vector<Value> args = callArguments(1, argc, argv);
+        const bool changesRows = sqlite3_value_int(argv[1]) != 0;
+        setResult(
+            ctx, runtime->callFromView(sqlfn::text(argv[0]), sqlfn::text(argv[2]).split(u'.'), args, changesRows));
     });
 }
 
@@ -130,6 +148,8 @@ int compareObjects(void* order, int leftLength, const void* left, int rightLengt
 void registerSqlCalls(sqlite3* db, Runtime& runtime)
 {
     sqlite3_create_function_v2(db, "KL_PLSQL_FN", -1, SQLITE_UTF8, &runtime, callFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "KL_PLSQL_OWNED_FN", -1, SQLITE_UTF8, &runtime, callOwnedFunction, nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(db, "KL_OBJECT_ORDER", SQLITE_UTF8, new ObjectOrder { db, &runtime }, compareObjects,
         [](void* order) { delete static_cast<ObjectOrder*>(order); });
 }

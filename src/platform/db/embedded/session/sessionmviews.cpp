@@ -3,6 +3,8 @@
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/session.h"
 
+#include <QScopeGuard>
+
 // DBMS_MVIEW's side of the session: a complete refresh of a materialized view, on demand or at COMMIT, which purges
 // the materialized view logs it uses of what it read.
 
@@ -37,17 +39,15 @@ void EmbeddedSession::refreshMaterializedView(const QString& owner, const QStrin
 
 void EmbeddedSession::refill(const QString& owner, const QString& name, const QString& query, qint64 id)
 {
-    // The query's names resolve in the owner's schema, as when the materialized view was built.
-    const QString schema = switchSchema(owner);
-    const QString container = quoteName(owner) + u'.' + quoteName(name);
-    try {
+    // The query runs as its owner, whoever refreshes: its names resolve in the owner's schema, as when the
+    // materialized view was built, and what it reads and calls needs the owner's own privileges.
+    {
+        enterOwnerRights(owner);
+        const auto ownerRightsLeft = qScopeGuard([this] { leaveOwnerRights(); });
+        const QString container = quoteName(owner) + u'.' + quoteName(name);
         runSql(QStringLiteral("DELETE FROM ") + container, {}, {});
         runSql(QStringLiteral("INSERT INTO %1 %2").arg(container, query), {}, {});
-    } catch (...) {
-        switchSchema(schema);
-        throw;
     }
-    switchSchema(schema);
     MaterializedViewStaleness(m_db).markRefreshed(id);
     MaterializedViewLogPurge(m_db).afterRefresh(id);
 }

@@ -461,7 +461,7 @@ private:
 
 bool EmbeddedSession::queryUnaffectedByInsert(const Translation& query, qint64 targetId)
 {
-    for (const char* stateful : { "KL_PLSQL_FN(", "KL_NEXTVAL(", "KL_CURRVAL(" }) {
+    for (const char* stateful : { "KL_PLSQL_FN(", "KL_PLSQL_OWNED_FN(", "KL_NEXTVAL(", "KL_CURRVAL(" }) {
         if (query.sql.contains(QLatin1String(stateful), Qt::CaseInsensitive))
             return false;
     }

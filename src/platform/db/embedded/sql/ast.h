@@ -75,6 +75,9 @@ struct Expr
     bool caseHasOperand = false;
     bool caseHasElse = false;
     bool method = false; // Function: a method called on a value, value.name(...), the value being args[0]
+    // Function: a call its statement's writer made of one of the engine's own functions, which only a stored
+    // function of that name answers.
+    bool engineName = false;
     // The JSON functions: their clauses as written, upper-cased ("NULL ON ERROR", "ABSENT ON NULL", "WITH WRAPPER");
     // typeText holds the RETURNING type. APPROX_MEDIAN and APPROX_PERCENTILE: "DETERMINISTIC".
     QStringList clauses;

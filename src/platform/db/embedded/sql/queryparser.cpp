@@ -1,6 +1,7 @@
 #include "platform/db/embedded/sql/queryparser.h"
 
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/sql/functions/enginefunctions.h"
 
 #include <QSet>
 
@@ -1286,6 +1287,13 @@ ExprPtr QueryParser::parseCase()
     return finish(std::move(e), start);
 }
 
+// Kept out of the recursive descent, whose frames deep nesting stacks up.
+[[gnu::noinline]] void QueryParser::markEngineCall(Expr& call) const
+{
+    call.engineName
+        = call.parts.size() == 1 && isEngineFunction(call.parts.front()) && !m_ownCalls.contains(call.parts.front());
+}
+
 ExprPtr QueryParser::parseNameOrCall()
 {
     const qsizetype start = m_in.peek().pos;
@@ -1302,6 +1310,7 @@ ExprPtr QueryParser::parseNameOrCall()
     if (m_in.peekSymbol(u"(") && !(m_in.peekSymbol(u"+", 1) && m_in.peekSymbol(u")", 2))) {
         auto call = make(Expr::Kind::Function, parts.last());
         call->parts = parts;
+        markEngineCall(*call);
         parseCallArgs(*call);
         parseNullTreatment(*call);
         if (m_in.acceptWords({ "WITHIN", "GROUP" })) {
@@ -1332,6 +1341,7 @@ ExprPtr QueryParser::parseNameOrCall()
             m_in.take();
             auto method = make(Expr::Kind::Function, m_in.take().text);
             method->parts = QStringList { method->text };
+            markEngineCall(*method);
             method->method = true;
             method->args.push_back(std::move(result));
             parseCallArgs(*method);

@@ -9,8 +9,11 @@ namespace platform::db::embedded {
 class QueryParser
 {
 public:
-    explicit QueryParser(TokenStream& in)
+    // `ownCalls`: the engine's own functions the text calls where the engine wrote the text around a statement's
+    // (a query the translator builds), which it may call. A call of any other such function is marked engineName.
+    explicit QueryParser(TokenStream& in, QStringList ownCalls = {})
         : m_in(in)
+        , m_ownCalls(std::move(ownCalls))
     {
     }
 
@@ -65,6 +68,8 @@ private:
     ExprPtr parseAtTimeZone(ExprPtr value);
     ExprPtr parsePrimary();
     ExprPtr parseNameOrCall();
+    // Marks engineName a call of one of the engine's own functions its text's writer made.
+    void markEngineCall(Expr& call) const;
     ExprPtr parseCase();
     void parseCallArgs(Expr& call);
     // After a call's first argument: IGNORE NULLS, DEFAULT ... ON CONVERSION ERROR; true when the latter read the
@@ -108,6 +113,7 @@ private:
     };
 
     TokenStream& m_in;
+    QStringList m_ownCalls;
     int m_depth = 0; // expressions and query blocks open around the reading position
     qsizetype m_expressions = 0; // nodes made so far
 };

@@ -4,6 +4,7 @@
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plsql/builtins.h"
 #include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/sql/functions/enginefunctions.h"
 #include "platform/db/embedded/sql/functions/functionlibrary.h"
 #include "platform/db/embedded/sql/functions/momentorder.h"
 #include "platform/db/embedded/sql/functions/timezones.h"
@@ -700,10 +701,11 @@ QString Translator::orderKeys(const std::vector<OrderItem>& items, const Scope& 
     return sql;
 }
 
-QString Translator::translateText(const QString& text, const Scope* parent, std::vector<OutputColumn>* out)
+QString Translator::translateText(
+    const QString& text, const Scope* parent, std::vector<OutputColumn>* out, const QStringList& ownCalls)
 {
     TokenStream in(text, tokenize(text));
-    QueryParser parser(in);
+    QueryParser parser(in, ownCalls);
     const auto query = parser.parseSelect();
     in.expectEnd();
     const QString statementText = std::exchange(m_source, text);
@@ -919,7 +921,7 @@ QString Translator::pivotSource(const TableRef& ref, Scope& scope)
         text += QStringLiteral(" ORDER BY \"KL$R\", \"KL$K\"");
     }
     Source source;
-    QString sql = u'(' + translateText(text, &outer, &source.columns) + u')';
+    QString sql = u'(' + translateText(text, &outer, &source.columns, { QStringLiteral("KL_PIVOTSET") }) + u')';
     source.alias = ref.alias;
     if (!source.alias.isEmpty())
         sql += QStringLiteral(" AS ") + quoteName(source.alias);
@@ -1867,8 +1869,10 @@ QString Translator::column(const Expr& e, const Scope& scope)
             return bind(name);
     }
     // A function without arguments may be named without parentheses.
-    if (!findColumn(parts, scope) && isStoredFunction(parts))
-        return storedFunctionCall(parts, QString());
+    if (!findColumn(parts, scope)) {
+        if (const std::optional<QStringList> function = storedFunction(parts))
+            return storedFunctionCall(*function, QString());
+    }
     QStringList quoted;
     for (qsizetype i = parts.size() > 2 ? parts.size() - 2 : 0; i < parts.size(); ++i)
         quoted.append(quoteName(parts[i]));
@@ -1920,6 +1924,9 @@ QString Translator::function(const Expr& e, const Scope& scope)
     const QString name = e.text;
     auto arg = [&](size_t i) { return expr(*e.args.at(i), scope); };
     const size_t n = e.args.size();
+    // SQLite finds functions whatever the case of their names.
+    if (e.engineName && isBuiltInFunction(m_catalog.db(), name.toUpper()))
+        return storedFunctionOfEngineName(e, scope);
     if (const std::optional<QString> xml = xmlFunction(e, scope))
         return *xml;
     if (const std::optional<QString> json = jsonFunction(e, scope))
@@ -2054,8 +2061,8 @@ QString Translator::function(const Expr& e, const Scope& scope)
             return *reference;
         if (const std::optional<UserType> type = constructedType(called))
             return constructor(*type, e, scope);
-        if (isStoredFunction(called))
-            return storedFunctionCall(called, args(e, scope));
+        if (const std::optional<QStringList> function = storedFunction(called))
+            return storedFunctionCall(*function, args(e, scope));
     }
     QString sqlName = renamedFunctions().value(name, name);
     // SQLite's MIN and MAX put long numbers after all others.
@@ -2266,9 +2273,12 @@ QString Translator::partitionWindow(const Expr& e, const Scope& scope)
 QString Translator::storedFunctionCall(const QStringList& name, const QString& arguments) const
 {
     // The session's PL/SQL engine runs it; it must know whether the statement calling it changes rows.
-    return QStringLiteral("KL_PLSQL_FN(%1, %2%3)")
-        .arg(m_changesRows ? u"1" : u"0", quoteText(name.join(u'.')),
-            arguments.isEmpty() ? QString() : QStringLiteral(", ") + arguments);
+    const QString call = QStringLiteral("%1, %2%3")
+                             .arg(m_changesRows ? u"1" : u"0", quoteText(name.join(u'.')),
+                                 arguments.isEmpty() ? QString() : QStringLiteral(", ") + arguments);
+    if (m_codeOwner.isEmpty())
+        return QStringLiteral("KL_PLSQL_FN(%1)").arg(call);
+    return QStringLiteral("KL_PLSQL_OWNED_FN(%1, %2)").arg(quoteText(m_codeOwner), call);
 }
 
 std::optional<UserType> Translator::constructedType(const QStringList& parts) const
@@ -2466,7 +2476,7 @@ QString Translator::methodCall(
 void Translator::refuseUnknownSchemaFunction(const QStringList& parts, const QString& sqlName) const
 {
     // SCHEMA.FUNC or PACKAGE.FUNC that names no function the session may execute: Oracle names the call as written.
-    if (isBuiltInFunction(m_catalog.db(), sqlName))
+    if (isBuiltInFunction(m_catalog.db(), sqlName) && !isEngineFunction(sqlName))
         return;
     QStringList quoted;
     for (const QString& part : parts)
@@ -2474,14 +2484,29 @@ void Translator::refuseUnknownSchemaFunction(const QStringList& parts, const QSt
     raise(ora::kInvalidIdentifier, { quoted.join(u'.') });
 }
 
-bool Translator::isStoredFunction(const QStringList& parts) const
+QString Translator::storedFunctionOfEngineName(const Expr& e, const Scope& scope)
 {
-    if (parts.size() == 1 && isBuiltInFunction(m_catalog.db(), parts[0]))
-        return false;
+    if (!e.method) {
+        if (const std::optional<QStringList> function = storedFunction(e.parts))
+            return storedFunctionCall(*function, args(e, scope));
+    }
+    try {
+        raise(ora::kInvalidIdentifier, { quoteName(e.text) });
+    } catch (DatabaseError& refused) {
+        refused.setOffset(e.srcStart);
+        throw;
+    }
+}
+
+std::optional<QStringList> Translator::storedFunction(const QStringList& parts) const
+{
+    // The engine's own functions are no names of SQL's: a stored function may take such a name.
+    if (parts.size() == 1 && isBuiltInFunction(m_catalog.db(), parts[0]) && !isEngineFunction(parts[0]))
+        return std::nullopt;
     // PACKAGE.FUNC or SYS.PACKAGE.FUNC of a server package built into the engine.
     if (parts.size() == 2 || (parts.size() == 3 && parts[0] == u"SYS")) {
         if (const plsql::BuiltinRoutine* routine = plsql::findBuiltin(parts.mid(parts.size() - 2).join(u'.')))
-            return routine->isFunction;
+            return routine->isFunction ? std::optional(parts) : std::nullopt;
     }
     // FUNC, SCHEMA.FUNC, PACKAGE.FUNC or SCHEMA.PACKAGE.FUNC, each name as the session's name resolution finds it.
     for (qsizetype n = std::min<qsizetype>(parts.size(), 2); n >= 1; --n) {
@@ -2491,13 +2516,14 @@ bool Translator::isStoredFunction(const QStringList& parts) const
         } catch (const DatabaseError&) {
             continue;
         }
-        if (unit.type == u"FUNCTION")
-            return n == parts.size();
-        if (unit.type == u"PACKAGE")
-            return n == parts.size() - 1;
-        return false;
+        // The schema it was found in names it for the call, which may run where another schema is current.
+        if (unit.type == u"FUNCTION" && n == parts.size())
+            return QStringList { unit.owner, unit.name };
+        if (unit.type == u"PACKAGE" && n == parts.size() - 1)
+            return QStringList { unit.owner, unit.name, parts.last() };
+        return std::nullopt;
     }
-    return false;
+    return std::nullopt;
 }
 
 QString Translator::expr(const Expr& e, const Scope& scope)

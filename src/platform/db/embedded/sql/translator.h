@@ -87,6 +87,8 @@ public:
     // The engine's own statement writing the rows of a checked one (a trigger may set any column of its row): the
     // privileges on single columns are not checked again.
     void skipColumnPrivileges() { m_checksColumnPrivileges = false; }
+    // A view's query: the stored functions it calls run with the view owner's rights, not its reader's.
+    void runCodeAs(const QString& owner) { m_codeOwner = owner; }
 
     Translation translate(const Select& select);
     Translation translate(const InsertStmt& insert);
@@ -222,13 +224,20 @@ private:
     QString isOfTypes(const QString& object, const QStringList& types) const;
     // VALUE (alias): the element of a TABLE() source; nullopt for any other call.
     std::optional<std::pair<QString, QString>> elementValue(const Expr& e, const Scope& scope) const;
-    // A query written here in Oracle's SQL, translated in place of a clause of the statement.
-    QString translateText(const QString& text, const Scope* parent, std::vector<OutputColumn>* out);
+    // A query written here in Oracle's SQL, translated in place of a clause of the statement; it may call the
+    // engine's functions named in `ownCalls`.
+    QString translateText(
+        const QString& text, const Scope* parent, std::vector<OutputColumn>* out, const QStringList& ownCalls = {});
     QString expr(const Expr& e, const Scope& scope);
     QString function(const Expr& e, const Scope& scope);
     QString column(const Expr& e, const Scope& scope);
-    // A call that names a stored PL/SQL function, standalone or in a package.
-    bool isStoredFunction(const QStringList& parts) const;
+    // The name a call that names a stored PL/SQL function (standalone or in a package) runs it by, qualified by
+    // the schema it was found in; nullopt for any other call.
+    std::optional<QStringList> storedFunction(const QStringList& parts) const;
+    bool isStoredFunction(const QStringList& parts) const { return storedFunction(parts).has_value(); }
+    // A call the statement's writer made of one of the engine's own functions: the call of a stored function of
+    // that name, else ORA-00904.
+    QString storedFunctionOfEngineName(const Expr& e, const Scope& scope);
     void refuseUnknownSchemaFunction(const QStringList& parts, const QString& sqlName) const;
     // alias.column[.attribute...].method(...) or type.method(...): the call of a member method with the object as
     // SELF, or of a static method; nullopt for any other call (ORA-00904 for a method the type does not have).
@@ -453,6 +462,7 @@ private:
     std::optional<ViewTarget> m_targetView; // DML through a view
     ObjectRef m_privilegeTarget; // the table or view a DML statement names, which its privileges are granted on
     bool m_checksColumnPrivileges = true;
+    QString m_codeOwner; // whose rights the stored functions run with; empty: the session's
     std::vector<OutputColumn> m_targetBaseColumns; // ... the columns of the table under it
     QStringList m_targetViewColumns; // ... and the base column each of the view's is (empty for an expression)
     QStringList m_targetRows; // ... the conditions of the rows it shows

@@ -177,7 +177,10 @@ QString Translator::searchedRecursion(const CommonTable& cte, Scope& scope)
     const QString body = text.mid(cte.srcStart, cte.srcEnd + text.size() - m_source.size() - cte.srcStart);
 
     TokenStream in(body);
-    const auto recursive = QueryParser(in).parseSelect();
+    const auto recursive = QueryParser(in,
+        { QStringLiteral("KL_CYCLE_PATH"), QStringLiteral("KL_IN_CYCLE"), QStringLiteral("KL_SEARCH_KEY"),
+            QStringLiteral("KL_NO_RECURSIVE_CYCLE") })
+                               .parseSelect();
     const QString storage = QStringLiteral("KL$R$") + cte.name;
     std::vector<OutputColumn> declared;
     QStringList declaredNames;

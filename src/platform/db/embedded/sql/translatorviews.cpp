@@ -100,6 +100,7 @@ Translator::ViewReading Translator::readView(
         owner.schema = level.view.owner;
         owner.superuser = true;
         Translator translator(m_catalog, owner, level.text);
+        translator.runCodeAs(owner.schema);
         ViewReading upper;
         const auto add = [&](size_t lower, const QString& sql, const QString& base) {
             OutputColumn column = base.isEmpty() ? OutputColumn {} : reading.columns[lower];
