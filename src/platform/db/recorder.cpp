@@ -34,10 +34,21 @@ void removeStatementObserver(int id)
 
 QString maskPasswords(const QString& sql)
 {
+    // The new password, and the old one a user changing his own gives after REPLACE.
     static const QRegularExpression identifiedBy(
-        QStringLiteral(R"((IDENTIFIED\s+BY\s+)("[^"]*"?|\S+))"), QRegularExpression::CaseInsensitiveOption);
-    QString masked = sql;
-    masked.replace(identifiedBy, QStringLiteral("\\1*****"));
+        QStringLiteral(R"((IDENTIFIED\s+BY\s+)(?:"[^"]*"?|\S+)(?:(\s+REPLACE\s+)(?:"[^"]*"?|\S+))?)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString masked;
+    qsizetype copied = 0;
+    for (QRegularExpressionMatchIterator it = identifiedBy.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        masked += QStringView(sql).mid(copied, match.capturedStart() - copied);
+        masked += match.captured(1) + QStringLiteral("*****");
+        if (match.hasCaptured(2))
+            masked += match.captured(2) + QStringLiteral("*****");
+        copied = match.capturedEnd();
+    }
+    masked += QStringView(sql).mid(copied);
     return masked;
 }
 

@@ -94,6 +94,10 @@ TEST(Recorder, PasswordsInStatementsAreMasked)
     EXPECT_EQ(maskPasswords("CREATE USER A IDENTIFIED BY secret DEFAULT TABLESPACE USERS"),
         "CREATE USER A IDENTIFIED BY ***** DEFAULT TABLESPACE USERS");
     EXPECT_EQ(maskPasswords("alter user a identified by \"p w\""), "alter user a identified by *****");
+    EXPECT_EQ(maskPasswords("ALTER USER A IDENTIFIED BY new1 REPLACE \"old 1\" ACCOUNT UNLOCK"),
+        "ALTER USER A IDENTIFIED BY ***** REPLACE ***** ACCOUNT UNLOCK");
+    EXPECT_EQ(maskPasswords("alter user a identified by n replace o; create user b identified by p"),
+        "alter user a identified by ***** replace ***** create user b identified by *****");
 }
 
 TEST(ColumnSize, CharacterColumnsReportCharactersOnlyWhileTheSwitchIsOn)

@@ -489,3 +489,21 @@ TEST_F(SqlTraceTest, StatisticsCarryTheirClasses)
             { "sorts (memory)", "64" } }));
     EXPECT_EQ(value(*admin, "SELECT CLASS FROM V$SYSSTAT WHERE NAME = 'redo size'"), "2");
 }
+
+// A user changing his own password gives the old one after REPLACE: neither the new nor the old one is kept in
+// V$SQL or written to the trace file.
+TEST_F(SqlTraceTest, APasswordChangedWithReplaceLeavesNeitherPasswordBehind)
+{
+    auto scott = logon("SCOTT", "tiger");
+    const QString file = traceFileOf(*scott);
+    exec(*scott, "ALTER SESSION SET SQL_TRACE = TRUE");
+    exec(*scott, "ALTER USER SCOTT IDENTIFIED BY \"Fresh Start9\" REPLACE tiger");
+    auto admin = logon("KLADMIN", "kladmin");
+    EXPECT_EQ(rows(*admin, "SELECT SQL_FULLTEXT FROM V$SQL WHERE UPPER(SQL_FULLTEXT) LIKE 'ALTER USER SCOTT%'"),
+        QList<QStringList> { { "ALTER USER SCOTT IDENTIFIED BY ***** REPLACE *****" } });
+    const QString trace = readFile(file);
+    EXPECT_TRUE(trace.contains("ALTER USER SCOTT IDENTIFIED BY ***** REPLACE *****")) << trace.toStdString();
+    for (const char* password : { "tiger", "Fresh Start9" })
+        EXPECT_FALSE(trace.contains(password, Qt::CaseInsensitive)) << password;
+    EXPECT_NE(logon("SCOTT", "Fresh Start9"), nullptr);
+}
