@@ -128,3 +128,36 @@ TEST_F(EscalationTest, AViewsFunctionsAreItsOwnersWhoeverReadsIt)
         << "called by the DBA's own query, it runs as the DBA";
 }
 
+// Reading any table shows no other user's code: ALL_SOURCE shows a unit to whoever may run or debug it, a body or
+// trigger to whoever may debug or change such code.
+TEST_F(EscalationTest, AnotherUsersSourceNeedsTheRightToRunDebugOrChangeIt)
+{
+    exec(*admin, "GRANT CREATE PROCEDURE, CREATE TRIGGER TO SCOTT");
+    exec(*admin, "GRANT SELECT ANY TABLE TO ATK");
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE PROCEDURE SECRET_P IS BEGIN NULL; END;");
+    exec(*scott, "CREATE PACKAGE SECRET_K IS PROCEDURE RUN; END;");
+    exec(*scott, "CREATE PACKAGE BODY SECRET_K IS PROCEDURE RUN IS BEGIN NULL; END; END;");
+    exec(*scott, "CREATE TRIGGER SECRET_T BEFORE INSERT ON DEPT BEGIN NULL; END;");
+    const auto shown = [&] {
+        auto session = logon("ATK", "atk");
+        const QList<QStringList> names = rows(*session,
+            "SELECT DISTINCT TYPE FROM ALL_SOURCE WHERE OWNER = 'SCOTT' AND NAME LIKE 'SECRET%' "
+            "ORDER BY 1");
+        QStringList types;
+        for (const QStringList& row : names)
+            types.append(row.front());
+        return types.join(", ");
+    };
+    EXPECT_EQ(shown(), "");
+    exec(*scott, "GRANT EXECUTE ON SECRET_P TO ATK");
+    exec(*scott, "GRANT EXECUTE ON SECRET_K TO ATK");
+    EXPECT_EQ(shown(), "PACKAGE, PROCEDURE");
+    exec(*scott, "GRANT DEBUG ON SECRET_K TO ATK");
+    EXPECT_EQ(shown(), "PACKAGE, PACKAGE BODY, PROCEDURE");
+    exec(*admin, "GRANT CREATE ANY TRIGGER TO ATK");
+    EXPECT_EQ(shown(), "PACKAGE, PACKAGE BODY, PROCEDURE, TRIGGER");
+    EXPECT_EQ(
+        value(*admin, "SELECT COUNT(DISTINCT TYPE) FROM ALL_SOURCE WHERE OWNER = 'SCOTT' AND NAME LIKE 'SECRET%'"), "4")
+        << "a DBA sees every user's code";
+}
