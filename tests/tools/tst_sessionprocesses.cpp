@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -808,4 +809,66 @@ TEST_F(SessionProcessTest, FortyWrongPasswordsAtOnceCheckNoMoreThanTheLimit)
     EXPECT_EQ(rows(*admin, "SELECT ACCOUNT_STATUS FROM DBA_USERS WHERE USERNAME = 'VICTIM'"),
         QList<QStringList>({ { "LOCKED(TIMED)" } }));
     EXPECT_EQ(oraCode([] { logon("VICTIM", "Right1"); }), 28000);
+}
+
+// A DBA gives a user a small temporary tablespace: a sort larger than it fails with ORA-01652 naming it, and runs once
+// another program has resized its file; while a cursor holds the sort, the views show what it takes.
+TEST_F(SessionProcessTest, ASortLargerThanTheTemporaryTablespaceFailsUntilItsFileIsResized)
+{
+    auto admin = startSqlPlus("kladmin@KLDEMO", "kladmin");
+    ASSERT_TRUE(send(*admin,
+        "create temporary tablespace kl_small_temp tempfile 'kl_small_temp.dbf' size 1m autoextend off;\n"
+        "alter user scott temporary tablespace kl_small_temp;\n"
+        "grant select_catalog_role to scott;\n",
+        "Grant succeeded.")
+                    .contains("Grant succeeded."));
+    auto scott = startScott();
+    // 20,000 rows of 4,000 bytes: an 80 MB sort
+    const QByteArray sort = "select substr(v, 1, 1) from (select rpad('x', 4000, 'y') || level as v from dual connect "
+                            "by level <= 20000) order by v;\n";
+    QByteArray output = send(*scott, "set pagesize 0\n" + sort, "ORA-");
+    EXPECT_TRUE(output.contains("ORA-01652: unable to extend temp segment by 128 in tablespace KL_SMALL_TEMP"))
+        << output.constData();
+
+    ASSERT_TRUE(send(*admin, "alter database tempfile 'kl_small_temp.dbf' resize 200m;\n", "Database altered.")
+                    .contains("Database altered."));
+    output = send(*scott, sort, "rows selected.");
+    EXPECT_TRUE(output.contains("20000 rows selected.")) << output.constData();
+    output = send(*scott,
+        "select 'DISK ' || m.value from v$mystat m join v$statname n on n.statistic# = m.statistic# where n.name = "
+        "'sorts (disk)';\n",
+        "DISK");
+    EXPECT_TRUE(QRegularExpression("DISK [1-9]").match(QString::fromUtf8(output)).hasMatch()) << output.constData();
+
+    output = send(*scott,
+        "set serveroutput on\n"
+        "declare\n"
+        "  cursor c is select substr(v, 1, 1) from (select rpad('x', 4000, 'y') || level as v from dual connect by "
+        "level <= 20000) order by v;\n"
+        "  x varchar2(1);\n"
+        "  held number;\n"
+        "  used number;\n"
+        "  free number;\n"
+        "begin\n"
+        "  open c;\n"
+        "  fetch c into x;\n"
+        "  select sum(blocks) * 8192 into held from v$tempseg_usage where username = user and segtype = 'SORT' and "
+        "tablespace = 'KL_SMALL_TEMP';\n"
+        "  select used_blocks * 8192 into used from v$sort_segment where tablespace_name = 'KL_SMALL_TEMP';\n"
+        "  select free_space into free from dba_temp_free_space where tablespace_name = 'KL_SMALL_TEMP';\n"
+        "  dbms_output.put_line('HELD ' || held || ' USED ' || used || ' FREE ' || free);\n"
+        "  close c;\n"
+        "  select count(*) into held from v$tempseg_usage where username = user;\n"
+        "  dbms_output.put_line('AFTER ' || held);\n"
+        "end;\n/\n",
+        "AFTER");
+    const QRegularExpression figures("HELD (\\d+) USED (\\d+) FREE (\\d+)");
+    const auto held = figures.match(QString::fromUtf8(output));
+    ASSERT_TRUE(held.hasMatch()) << output.constData();
+    EXPECT_GE(held.captured(1).toLongLong(), 80LL << 20) << output.constData();
+    EXPECT_GE(held.captured(2).toLongLong(), held.captured(1).toLongLong());
+    EXPECT_EQ(held.captured(3).toLongLong(), (200LL << 20) - held.captured(2).toLongLong());
+    EXPECT_TRUE(output.contains("AFTER 0")) << output.constData();
+    finish(*scott);
+    finish(*admin);
 }

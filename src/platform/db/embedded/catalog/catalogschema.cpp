@@ -851,7 +851,6 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
 #define KL_TABLE_LOCK_MODE "COALESCE(json_extract(S.LOCK_MODES, '$[' || L.key || ']'), 3)"
 // A session's transaction as the lock and transaction views number it: undo segment, slot and sequence.
 #define KL_XID_COLUMNS "SID % 10 + 1, SID, SERIAL"
-#define KL_SESSION_ADDRESS "printf('%016X', SID * 4096)"
 #define KL_TRANSACTION_ADDRESS "printf('%016X', SID * 4096 + 2048)"
 #define KL_SECONDS_SINCE(t) "CAST((julianday('now', 'localtime') - julianday(" t ")) * 86400 AS INTEGER)"
 // A session of the sessions CTE at work: in a call (the session asking among them).

@@ -25,6 +25,9 @@ struct DictionaryView
     "KL$TABPRIVS P WHERE P.OBJECT_ID = " o ".OBJECT_ID AND KL_IS_GRANTEE(P.GRANTEE)) OR EXISTS (SELECT 1 FROM "        \
     "KL$COLPRIVS P WHERE P.OBJECT_ID = " o ".OBJECT_ID AND KL_IS_GRANTEE(P.GRANTEE)))"
 
+// The address of session SID, as V$SESSION.SADDR gives it.
+#define KL_SESSION_ADDRESS "printf('%016X', SID * 4096)"
+
 // Objects in the recycle bin are left out of the views of indexes and partitions.
 #define KL_NOT_IN_RECYCLEBIN(o) "NOT EXISTS (SELECT 1 FROM KL$RECYCLEBIN RB WHERE RB.OBJECT_ID = " o ".OBJECT_ID)"
 

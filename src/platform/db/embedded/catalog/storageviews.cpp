@@ -179,6 +179,26 @@ namespace {
 // Data files and temporary files with their tablespaces, of the current container and, in the root, of every
 // pluggable database (KL_ALL_FILES, dictionaryview.h).
 #define KL_FILES_OF_TABLESPACES " FROM KL$FILES F JOIN KL$TABLESPACES T ON T.NAME = F.TABLESPACE_NAME"
+// The program's use of the temporary tablespaces (S) and their extents (T).
+#define KL_SORT_SEGMENTS                                                                                               \
+    "WITH S AS (SELECT json_extract(value, '$.tablespace') AS TABLESPACE, json_extract(value, '$.used') AS USED, "     \
+    "json_extract(value, '$.high') AS HIGH, json_extract(value, '$.largest') AS LARGEST, json_extract(value, "         \
+    "'$.users') AS USERS FROM json_each(KL_SORT_SEGMENTS_JSON())), T AS (SELECT NAME, IFNULL(NEXT_EXTENT, "            \
+    "INITIAL_EXTENT) AS EXTENT_BYTES, IFNULL(NEXT_EXTENT, INITIAL_EXTENT) / BLOCK_SIZE AS EXTENT_BLOCKS FROM "         \
+    "KL$TABLESPACES WHERE CONTENTS = 'TEMPORARY') "
+// The temporary segments the program's sessions hold now.
+#define KL_TEMPSEG_COLUMNS                                                                                             \
+    "USERNAME VARCHAR2(128), \"USER\" VARCHAR2(128), SESSION_ADDR RAW(8), SESSION_NUM NUMBER, SQLADDR RAW(8), "        \
+    "SQLHASH NUMBER, SQL_ID VARCHAR2(13), TABLESPACE VARCHAR2(31), CONTENTS VARCHAR2(9), SEGTYPE VARCHAR2(9), "        \
+    "SEGFILE# NUMBER, SEGBLK# NUMBER, EXTENTS NUMBER, BLOCKS NUMBER, SEGRFNO# NUMBER, TS# NUMBER, CON_ID NUMBER"
+#define KL_TEMPSEG_SELECT                                                                                              \
+    "SELECT U.USERNAME, U.USERNAME, " KL_SESSION_ADDRESS ", U.SERIAL, NULL, NULL, NULL, U.TABLESPACE, 'TEMPORARY', "   \
+    "U.SEGTYPE, (SELECT MIN(F.FILE_ID) FROM KL$FILES F WHERE F.TABLESPACE_NAME = U.TABLESPACE), NULL, U.EXTENTS, "     \
+    "U.BLOCKS, (SELECT MIN(F.FILE_ID) FROM KL$FILES F WHERE F.TABLESPACE_NAME = U.TABLESPACE), (SELECT T.rowid - 1 "   \
+    "FROM KL$TABLESPACES T WHERE T.NAME = U.TABLESPACE), 0 FROM (SELECT json_extract(value, '$.sid') AS SID, "         \
+    "json_extract(value, '$.serial') AS SERIAL, json_extract(value, '$.user') AS USERNAME, json_extract(value, "       \
+    "'$.tablespace') AS TABLESPACE, json_extract(value, '$.kind') AS SEGTYPE, json_extract(value, '$.extents') AS "    \
+    "EXTENTS, json_extract(value, '$.blocks') AS BLOCKS FROM json_each(KL_TEMP_SEGMENTS_JSON())) U"
 #define KL_FILE_HEADER_COLUMNS                                                                                         \
     "FILE# NUMBER, CREATION_TIME DATE, TS# NUMBER, RFILE# NUMBER, STATUS VARCHAR2(7), ENABLED VARCHAR2(10), "          \
     "CHECKPOINT_TIME DATE, BYTES NUMBER, BLOCKS NUMBER, BLOCK_SIZE NUMBER, NAME VARCHAR2(513), CON_ID NUMBER"
@@ -240,14 +260,43 @@ const std::vector<DictionaryView>& storageViews()
             "SELECT T.rowid - 1, T.NAME, 'YES', T.BIGFILE, 'YES', NULL, KL_CON_ID() FROM KL$TABLESPACES T UNION ALL "
             "SELECT DISTINCT A.TS, A.TABLESPACE_NAME, 'YES', A.BIGFILE, 'YES', NULL, A.CON_ID FROM " KL_PDB_FILES " A",
             false },
-        // Sorts and hashes of this database never go to temporary files: every temporary file has nothing cached
-        // and nothing in use.
+        // The program's temporary segments in each temporary tablespace: what its sessions hold now and the most they
+        // held at once, counted against the tablespace's first file.
         { "V$TEMP_EXTENT_POOL",
             "TABLESPACE_NAME VARCHAR2(30), FILE_ID NUMBER, EXTENTS_CACHED NUMBER, EXTENTS_USED NUMBER, "
             "BLOCKS_CACHED NUMBER, BLOCKS_USED NUMBER, BYTES_CACHED NUMBER, BYTES_USED NUMBER, RELATIVE_FNO NUMBER, "
             "CON_ID NUMBER",
-            "SELECT F.TABLESPACE_NAME, F.FILE_ID, 0, 0, 0, 0, 0, 0, F.FILE_ID, 0 FROM KL$FILES F JOIN "
-            "KL$TABLESPACES T ON T.NAME = F.TABLESPACE_NAME WHERE T.CONTENTS = 'TEMPORARY'",
+            KL_SORT_SEGMENTS "SELECT F.TABLESPACE_NAME, F.FILE_ID, IFNULL(S.HIGH, 0), IFNULL(S.USED, 0), "
+                             "IFNULL(S.HIGH, 0) * T.EXTENT_BLOCKS, IFNULL(S.USED, 0) * T.EXTENT_BLOCKS, IFNULL(S.HIGH, "
+                             "0) * T.EXTENT_BYTES, IFNULL(S.USED, 0) * T.EXTENT_BYTES, F.FILE_ID, 0 FROM KL$FILES F "
+                             "JOIN T ON T.NAME = F.TABLESPACE_NAME LEFT JOIN S ON S.TABLESPACE = F.TABLESPACE_NAME "
+                             "AND F.FILE_ID = (SELECT MIN(G.FILE_ID) FROM KL$FILES G WHERE G.TABLESPACE_NAME = "
+                             "F.TABLESPACE_NAME)",
+            false },
+        { "V$SORT_SEGMENT",
+            "TABLESPACE_NAME VARCHAR2(31), SEGMENT_FILE NUMBER, SEGMENT_BLOCK NUMBER, EXTENT_SIZE NUMBER, "
+            "CURRENT_USERS NUMBER, TOTAL_EXTENTS NUMBER, TOTAL_BLOCKS NUMBER, USED_EXTENTS NUMBER, USED_BLOCKS NUMBER, "
+            "FREE_EXTENTS NUMBER, FREE_BLOCKS NUMBER, ADDED_EXTENTS NUMBER, EXTENT_HITS NUMBER, FREED_EXTENTS NUMBER, "
+            "FREE_REQUESTS NUMBER, MAX_SIZE NUMBER, MAX_BLOCKS NUMBER, MAX_USED_SIZE NUMBER, MAX_USED_BLOCKS NUMBER, "
+            "MAX_SORT_SIZE NUMBER, MAX_SORT_BLOCKS NUMBER, RELATIVE_FNO NUMBER, CON_ID NUMBER",
+            KL_SORT_SEGMENTS
+            "SELECT S.TABLESPACE, 0, 0, T.EXTENT_BLOCKS, S.USERS, S.HIGH, S.HIGH * T.EXTENT_BLOCKS, S.USED, S.USED * "
+            "T.EXTENT_BLOCKS, S.HIGH - S.USED, (S.HIGH - S.USED) * T.EXTENT_BLOCKS, S.HIGH, 0, 0, 0, S.HIGH, S.HIGH * "
+            "T.EXTENT_BLOCKS, S.HIGH, S.HIGH * T.EXTENT_BLOCKS, (S.LARGEST + T.EXTENT_BYTES - 1) / T.EXTENT_BYTES, "
+            "(S.LARGEST + T.EXTENT_BYTES - 1) / T.EXTENT_BYTES * T.EXTENT_BLOCKS, 0, 0 FROM S JOIN T ON T.NAME = "
+            "S.TABLESPACE",
+            false },
+        { "V$TEMPSEG_USAGE", KL_TEMPSEG_COLUMNS, KL_TEMPSEG_SELECT, false },
+        { "V$SORT_USAGE", KL_TEMPSEG_COLUMNS, KL_TEMPSEG_SELECT, false },
+        // The size of each temporary tablespace with files of its own, the extents the program's sessions have
+        // taken in it and the room left.
+        { "DBA_TEMP_FREE_SPACE",
+            "TABLESPACE_NAME VARCHAR2(30), TABLESPACE_SIZE NUMBER, ALLOCATED_SPACE NUMBER, FREE_SPACE NUMBER, "
+            "SHARED VARCHAR2(13), INST_ID NUMBER",
+            KL_SORT_SEGMENTS
+            "SELECT T.NAME, F.BYTES, IFNULL(S.HIGH, 0) * T.EXTENT_BYTES, F.BYTES - IFNULL(S.USED, 0) * T.EXTENT_BYTES, "
+            "'SHARED', 1 FROM T LEFT JOIN (SELECT TABLESPACE_NAME, SUM(BYTES) AS BYTES FROM KL$FILES GROUP BY "
+            "TABLESPACE_NAME) F ON F.TABLESPACE_NAME = T.NAME LEFT JOIN S ON S.TABLESPACE = T.NAME",
             false },
         // The online rollback segments with the extents they hold. The engine keeps its undo in its storage's journal:
         // no segment grows, wraps or shrinks, and no transaction waits for one, so those counters stay 0.

@@ -91,6 +91,7 @@ void EmbeddedSession::registerSession()
     m_state.logonTime = info.logonTime;
     m_state.program = info.program;
     m_state.deferredAtLogon = systemparameters::deferredValues(m_db);
+    followTempTablespace();
 }
 
 void EmbeddedSession::runPluggableStatement(TokenStream& in)

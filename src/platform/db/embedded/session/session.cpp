@@ -47,7 +47,8 @@ namespace {
 bool isSpaceError(int code)
 {
     return code == ora::kUnableToExtendTable || code == ora::kUnableToExtendIndex
-        || code == ora::kUnableToExtendLobSegment || code == ora::kQuotaExceeded;
+        || code == ora::kUnableToExtendLobSegment || code == ora::kUnableToExtendTempSegment
+        || code == ora::kQuotaExceeded;
 }
 
 // The zone ALTER SESSION SET TIME_ZONE names: an offset or a region as SESSIONTIMEZONE shows it, the database's
@@ -263,12 +264,19 @@ void EmbeddedSession::keepTranslationsCurrent()
             forgetTranslations();
             reloadSystemPrivileges();
             m_temporaryTables->follow();
+            followTempTablespace();
             m_translatedCatalog = catalog;
         }
         m_translatedVersion = version;
     }
     if (!m_holdVersionRead)
         dataVersion.reset();
+}
+
+void EmbeddedSession::followTempTablespace()
+{
+    m_tempSpace->identify(m_state.sid, m_state.serial, m_state.sessionUser);
+    m_tempSpace->setTablespace(TempTablespace::ofUser(m_db, m_state.sessionUser));
 }
 
 void EmbeddedSession::reloadSystemPrivileges()
@@ -418,6 +426,9 @@ void EmbeddedSession::openConnection()
     m_memoryShare = instancememory::attachSession(m_db);
     m_segmentSpace.attach(m_db);
     m_spaceAccount.attach(m_db);
+    m_tempSpace = std::make_shared<TempSpaceUse>(m_database->path());
+    m_tempSpace->attach(m_db);
+    TempSpaceUse::registerFunctions(m_db, m_database->path());
     m_spaceLimit.emplace(m_db, m_database->path());
     datafiles::attach(m_db);
     m_statementShelf = std::make_shared<StatementShelf>(m_db);
@@ -442,6 +453,8 @@ void EmbeddedSession::releaseConnection()
     m_temporaryTables.reset();
     m_memoryShare.reset();
     m_spaceLimit.reset();
+    m_tempSpace->detach();
+    m_tempSpace.reset();
     sqlite3_busy_handler(m_db, nullptr, nullptr);
     m_statementStop.detach();
     m_autonomous.reset();
@@ -887,7 +900,8 @@ std::unique_ptr<Cursor> EmbeddedSession::asCall(
 SessionStatistics& EmbeddedSession::statistics()
 {
     if (!m_statistics)
-        m_statistics = std::make_shared<SessionStatistics>(m_database->path(), m_state.sid, m_db, m_memoryShare);
+        m_statistics
+            = std::make_shared<SessionStatistics>(m_database->path(), m_state.sid, m_db, m_memoryShare, m_tempSpace);
     return *m_statistics;
 }
 
@@ -1484,6 +1498,7 @@ void EmbeddedSession::runDdl(TokenStream& in)
     execSql(m_db, QStringLiteral("PRAGMA foreign_keys = ON"));
     forgetTranslations();
     loadPrivileges();
+    followTempTablespace();
     if (m_plsql)
         m_plsql->catalogChanged();
     if (!compiled)
@@ -1913,6 +1928,8 @@ void EmbeddedSession::translateSqliteError(const SqliteError& error, const QStri
         QStringLiteral(R"(^ORA-(\d{5}): (.*)$)"), QRegularExpression::DotMatchesEverythingOption);
     if (const auto m = ora.match(message); m.hasMatch())
         throw DatabaseError(m.captured(1).toInt(), m.captured(2));
+    if (const auto refusal = m_tempSpace->takeRefusal())
+        raise(ora::kUnableToExtendTempSegment, { QString::number(refusal->first), refusal->second });
     const int primary = error.code & 0xFF;
     if (primary == SQLITE_INTERRUPT)
         raise(ora::kUserRequestedCancel);

@@ -17,6 +17,7 @@
 #include "platform/db/embedded/statistics/segmentspace.h"
 #include "platform/db/embedded/statistics/tableuse.h"
 #include "platform/db/embedded/storage/spacelimit.h"
+#include "platform/db/embedded/storage/tempspace.h"
 
 #include <QHash>
 #include <QSet>
@@ -351,6 +352,8 @@ private:
     void checkContainerOpen(int closedError) const;
     // Adds the session to its database's session list (logon and container change).
     void registerSession();
+    // The temporary tablespace of the session's user as the catalog gives it now takes its sorts and hashes.
+    void followTempTablespace();
     // EXPLAIN PLAN [SET STATEMENT_ID = '...'] [INTO table] FOR statement: the plan rows go into the table
     // (explainplan.cpp).
     void runExplainPlan(TokenStream& in);
@@ -395,6 +398,7 @@ private:
     QHash<QString, SessionIdentity> m_ownerRights; // the rights of the owners of units run so far, by owner
     SegmentSpace m_segmentSpace;
     SpaceAccount m_spaceAccount;
+    std::shared_ptr<TempSpaceUse> m_tempSpace; // while the session has its connection
     StatementCache m_catalogStatements;
     std::shared_ptr<StatementShelf> m_statementShelf; // the program's queries, kept prepared
     QHash<QString, Translation> m_translations;

@@ -1,6 +1,7 @@
 #include "platform/db/embedded/session/sqlite.h"
 
 #include "platform/db/embedded/session/sqlitevalue.h"
+#include "platform/db/embedded/storage/tempspace.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -25,6 +26,7 @@ void throwSqlite(sqlite3* db)
 void execSql(sqlite3* db, const QString& sql)
 {
     char* error = nullptr;
+    const TempSpaceUse::Running running(db);
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : "");
         sqlite3_free(error);
@@ -112,6 +114,7 @@ Statement& Statement::bindText(int index, QByteArrayView utf8)
 
 bool Statement::step()
 {
+    const TempSpaceUse::Running running(m_db);
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;

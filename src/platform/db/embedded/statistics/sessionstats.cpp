@@ -341,12 +341,13 @@ void systemStatistic(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 } // namespace
 
-SessionStatistics::SessionStatistics(
-    const QString& database, int sid, sqlite3* db, std::shared_ptr<instancememory::SessionShare> memoryShare)
+SessionStatistics::SessionStatistics(const QString& database, int sid, sqlite3* db,
+    std::shared_ptr<instancememory::SessionShare> memoryShare, std::shared_ptr<TempSpaceUse> tempSpace)
     : m_database(database)
     , m_sid(sid)
     , m_db(db)
     , m_memoryShare(std::move(memoryShare))
+    , m_tempSpace(std::move(tempSpace))
     , m_segments(database)
     , m_calls(database, sid)
 {
@@ -405,6 +406,8 @@ sqlarea::Work SessionStatistics::sample()
     const qint64 misses = connectionStatus(m_db, SQLITE_DBSTATUS_CACHE_MISS, true);
     const qint64 writes = connectionStatus(m_db, SQLITE_DBSTATUS_CACHE_WRITE, true);
     const qint64 sorts = takeSorts(m_db);
+    // A sort that went to disk may have been counted by a statement sampled before.
+    const qint64 diskSorts = m_tempSpace ? m_tempSpace->takeDiskSorts() : 0;
     instancememory::sessionCalled(*m_memoryShare);
     m_sampled.hits += hits;
     m_sampled.misses += misses;
@@ -414,7 +417,8 @@ sqlarea::Work SessionStatistics::sample()
     add(DbBlockGets, writes);
     add(SessionLogicalReads, hits + misses + writes);
     add(RedoSize, writes * m_pageSize);
-    add(SortsMemory, sorts);
+    add(SortsMemory, std::max<qint64>(0, sorts - diskSorts));
+    add(SortsDisk, diskSorts);
     sqlarea::Work work;
     work.bufferGets = hits + misses + writes;
     work.diskReads = misses;

@@ -4,6 +4,7 @@
 #include "platform/db/embedded/statistics/instancememory.h"
 #include "platform/db/embedded/statistics/segmentstatistics.h"
 #include "platform/db/embedded/statistics/sqlarea.h"
+#include "platform/db/embedded/storage/tempspace.h"
 
 #include <QJsonArray>
 #include <QString>
@@ -23,10 +24,10 @@ namespace platform::db::embedded {
 // (and their bytes for redo size), the sorts of the session's statements, the SQL a PL/SQL block runs for
 // recursive calls, and the calls and bytes that pass between the program and the session for the SQL*Net
 // figures; the CPU time of the session's thread and the time of its calls, from each call to its last row, for CPU
-// used and DB time. Sorts never go to disk here, so "sorts (disk)" stays 0. The sessions of other processes show the
-// figures their process last published beside its session files. Session logical reads are the pages read from the
-// cache and written. Every read goes through the page cache, so the direct reads stay 0, and the write-ahead log is
-// written without a log buffer that could be full, so "redo buffer allocation retries" stays 0 too.
+// used and DB time; a sort whose runs SQLite wrote to a temporary file counts as "sorts (disk)". The sessions of other
+// processes show the figures their process last published beside its session files. Session logical reads are the pages
+// read from the cache and written. Every read goes through the page cache, so the direct reads stay 0, and the
+// write-ahead log is written without a log buffer that could be full, so "redo buffer allocation retries" stays 0 too.
 enum SessionStatistic {
     RecursiveCalls,
     DbBlockGets,
@@ -62,8 +63,8 @@ extern const char* const SessionStatisticNamesJson;
 class alignas(64) SessionStatistics : public std::enable_shared_from_this<SessionStatistics>
 {
 public:
-    SessionStatistics(
-        const QString& database, int sid, sqlite3* db, std::shared_ptr<instancememory::SessionShare> memoryShare);
+    SessionStatistics(const QString& database, int sid, sqlite3* db,
+        std::shared_ptr<instancememory::SessionShare> memoryShare, std::shared_ptr<TempSpaceUse> tempSpace);
     ~SessionStatistics();
     SessionStatistics(const SessionStatistics&) = delete;
     SessionStatistics& operator=(const SessionStatistics&) = delete;
@@ -109,6 +110,7 @@ private:
     int m_sid;
     sqlite3* m_db;
     std::shared_ptr<instancememory::SessionShare> m_memoryShare;
+    std::shared_ptr<TempSpaceUse> m_tempSpace; // null for a session without one
     qint64 m_pageSize = 4096;
     PageCounts m_sampled; // what sample() has taken from the connection's counters so far
     std::array<std::atomic<qint64>, SessionStatisticCount> m_figures {};

@@ -1,5 +1,7 @@
 #include "platform/db/embedded/storage/spacereserve.h"
 
+#include "platform/db/embedded/storage/tempspace.h"
+
 #include <QFile>
 
 #include <atomic>
@@ -20,14 +22,20 @@ constexpr char kLogSuffix[] = "-wal";
 thread_local quint64 t_draws = 0;
 std::atomic<quint64> g_draws { 0 };
 
-// A file opened through the reserve's file system: the file of the file system underneath, and for a database's log
-// the path of the database's reserve.
+// A file opened through the reserve's file system: the file of the file system underneath, for a database's log the
+// path of the database's reserve, and for a temporary file of a session's statement what it takes of the session's
+// temporary space.
 struct File
 {
     sqlite3_file base;
     sqlite3_file* real;
     char* reserve;
+    TempSpaceFile* temp;
 };
+
+// A session's temporary file refuses a write beyond its tablespace's room: the statement fails alone (a full disk
+// would undo the whole transaction).
+constexpr int kTempSpaceRefused = SQLITE_TOOBIG;
 
 sqlite3_file* real(sqlite3_file* f)
 {
@@ -53,6 +61,8 @@ bool release(const char* reserve)
 
 int write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset)
 {
+    if (TempSpaceFile* temp = reinterpret_cast<File*>(f)->temp; temp && !temp->write(offset + amount))
+        return kTempSpaceRefused;
     const int rc = methods(f)->xWrite(real(f), data, amount, offset);
     const char* reserve = reinterpret_cast<File*>(f)->reserve;
     if ((rc & 0xFF) != SQLITE_FULL || !reserve || !release(reserve))
@@ -68,8 +78,10 @@ int close(sqlite3_file* f)
     const int rc = methods(f)->xClose(file->real);
     sqlite3_free(file->real);
     sqlite3_free(file->reserve);
+    delete file->temp;
     file->real = nullptr;
     file->reserve = nullptr;
+    file->temp = nullptr;
     return rc;
 }
 
@@ -80,7 +92,11 @@ const sqlite3_io_methods kMethods = {
         return methods(f)->xRead(real(f), data, amount, offset);
     },
     &write,
-    [](sqlite3_file* f, sqlite3_int64 size) { return methods(f)->xTruncate(real(f), size); },
+    [](sqlite3_file* f, sqlite3_int64 size) {
+        if (TempSpaceFile* temp = reinterpret_cast<File*>(f)->temp)
+            temp->truncate(size);
+        return methods(f)->xTruncate(real(f), size);
+    },
     [](sqlite3_file* f, int flags) { return methods(f)->xSync(real(f), flags); },
     [](sqlite3_file* f, sqlite3_int64* size) { return methods(f)->xFileSize(real(f), size); },
     [](sqlite3_file* f, int lock) { return methods(f)->xLock(real(f), lock); },
@@ -152,6 +168,7 @@ private:
         auto* file = reinterpret_cast<File*>(f);
         file->base.pMethods = nullptr;
         file->reserve = nullptr;
+        file->temp = nullptr;
         sqlite3_vfs* vfs = self().underneath();
         file->real = static_cast<sqlite3_file*>(sqlite3_malloc64(sqlite3_uint64(vfs->szOsFile)));
         if (!file->real)
@@ -164,6 +181,9 @@ private:
             return rc;
         }
         file->reserve = reserveOfLog(name, flags);
+        TempSpaceUse::Kind kind = TempSpaceUse::Sort;
+        if (auto use = TempSpaceUse::forOpenedFile(flags, &kind))
+            file->temp = new TempSpaceFile(std::move(use), kind);
         file->base.pMethods = &kMethods;
         return rc;
     }
