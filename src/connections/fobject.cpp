@@ -236,6 +236,9 @@ void TfrmObject::Connect(const QString& SID, const QString& UserID, const QStrin
         connection->setAutoReconnect(p_nAcsPoint == 1);
     dbsMain.setRestoredHandler([this] { dbsMainRestored(); });
     dbsMain.open();
+    // a password in its grace period: the user is told the days left and works on
+    if (const auto warning = dbsMain.logonWarning())
+        ShowMessageBox(warning->message(), MB_OK | MB_ICONWARNING);
 
     platform::db::ConnectionParams& background = dbsBG.params();
     AddLogonLines(background, SID, UserID, Password, QStringLiteral("AuthMode=Default"), i_sCharSet);

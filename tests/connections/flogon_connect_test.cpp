@@ -399,6 +399,7 @@ namespace {
 // The demo database's helpers, on the database the logons of this suite use.
 struct Db : EmbeddedTest
 {
+    using EmbeddedTest::agePassword;
     using EmbeddedTest::exec;
     using EmbeddedTest::logon;
     using EmbeddedTest::oraCode;
@@ -445,6 +446,22 @@ TEST_F(LogonConnectTest, AnExpiredPasswordIsChangedAtTheLogonAndNeverSent)
     EXPECT_EQ(Db::oraCode([] { Db::logon("STALE1", "New1"); }), 0);
     EXPECT_EQ(storedSecret(ReadSavedLogons().value(0).KeyName), "New1");
     EXPECT_FALSE(log.texts().join('\n').contains("New1"));
+}
+
+// A logon in the password's grace period tells the user the days left and opens the window.
+TEST_F(LogonConnectTest, ALogonInThePasswordsGraceTimeWarnsAndLogsOn)
+{
+    const auto admin = Db::logon("KLADMIN", "kladmin");
+    Db::exec(*admin, "CREATE PROFILE KL_GRACE LIMIT PASSWORD_LIFE_TIME 30 PASSWORD_GRACE_TIME 5");
+    Db::exec(*admin, "CREATE USER AGING1 IDENTIFIED BY \"Old1\" PROFILE KL_GRACE");
+    Db::exec(*admin, "GRANT CREATE SESSION TO AGING1");
+    Db::agePassword("AGING1", 32);
+    testsupport::DialogScript script;
+    script.window("TfrmLogon", typeLogon("AGING1", "Old1"));
+    script.message("ORA-28002: the password will expire within 3 days", IDOK);
+    EXPECT_TRUE(TfrmLogon::ShowWindow({}, {}, {}, 0, {}, false, false, 0));
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(connections(), QStringList { "AGING1 @ KLDEMO" });
 }
 
 TEST_F(LogonConnectTest, CancellingTheNewPasswordReportsTheExpiryAndAsksAgain)

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 using namespace platform::db;
 
 namespace {
@@ -27,6 +29,23 @@ void EmbeddedTest::SetUpTestSuite()
 QString EmbeddedTest::demoFile()
 {
     return embedded::ServiceDirectory::folder() + QStringLiteral("/KLDEMO.db");
+}
+
+void EmbeddedTest::agePassword(const QString& user, int days)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(demoFile().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(db,
+        "UPDATE KL$USERS SET PASSWORD_CHANGED = DATETIME('now', 'localtime', '-' || ?1 || ' days') WHERE NAME = ?2", -1,
+        &update, nullptr);
+    const QByteArray name = user.toUtf8();
+    sqlite3_bind_int(update, 1, days);
+    sqlite3_bind_text(update, 2, name.constData(), int(name.size()), SQLITE_STATIC);
+    EXPECT_EQ(sqlite3_step(update), SQLITE_DONE);
+    EXPECT_EQ(sqlite3_changes(db), 1);
+    sqlite3_finalize(update);
+    sqlite3_close(db);
 }
 
 // The seed of the pluggable databases is built the first time a test creates one; later tests start with a copy.

@@ -32,6 +32,8 @@ protected:
     static QString errorText(const std::function<void()>& call);
 
     static QString demoFile();
+    // The user's password was set `days` ago, as that much time passing leaves it.
+    static void agePassword(const QString& user, int days);
     std::unique_ptr<QTemporaryDir> m_dir;
 
 private:

@@ -872,3 +872,18 @@ TEST_F(SessionProcessTest, ASortLargerThanTheTemporaryTablespaceFailsUntilItsFil
     finish(*scott);
     finish(*admin);
 }
+
+// sqlplus logs on in the password's grace period, telling the days left first.
+TEST_F(SessionProcessTest, ALogonInThePasswordsGraceTimeIsWarnedAndConnects)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "CREATE PROFILE KL_GRACE LIMIT PASSWORD_LIFE_TIME 30 PASSWORD_GRACE_TIME 5");
+    exec(*admin, "CREATE USER AGING IDENTIFIED BY \"Old1\" PROFILE KL_GRACE");
+    exec(*admin, "GRANT CREATE SESSION TO AGING");
+    agePassword("AGING", 32);
+    auto aging = startSqlPlus("aging@KLDEMO", "Old1");
+    const QByteArray output = send(*aging, "select 'LOGGED' || 'ON ' || user from dual;\n", "LOGGEDON");
+    EXPECT_TRUE(output.contains("ERROR:\nORA-28002: the password will expire within 3 days\n")) << output.constData();
+    EXPECT_TRUE(output.contains("LOGGEDON AGING")) << output.constData();
+    finish(*aging);
+}

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/db/connectionparams.h"
+#include "platform/db/dberror.h"
 #include "platform/db/fieldtype.h"
 
 #include <QByteArray>
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform::db {
@@ -134,6 +136,8 @@ public:
     virtual bool inTransaction() const = 0;
     // Asks the statement running on another thread to stop; it fails with ORA-01013.
     virtual void cancel() { }
+    // The warning the logon succeeded with (ORA-28002 in a password's grace period), none for a plain logon.
+    virtual std::optional<DatabaseError> logonWarning() const { return std::nullopt; }
 };
 
 class Backend

@@ -46,6 +46,11 @@ void Connection::open()
     }
 }
 
+std::optional<DatabaseError> Connection::logonWarning() const
+{
+    return m_session ? m_session->logonWarning() : std::nullopt;
+}
+
 void Connection::prepareOpen()
 {
     if (m_session)

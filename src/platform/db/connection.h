@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/connectionparams.h"
+#include "platform/db/dberror.h"
 #include "platform/db/fieldtype.h"
 #include "platform/db/statementlock.h"
 
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform::db {
@@ -44,6 +46,8 @@ public:
     void prepareOpen();
     void close();
     bool isOpen() const { return m_session != nullptr; }
+    // What the open session's logon warned of (ORA-28002), none otherwise.
+    std::optional<DatabaseError> logonWarning() const;
 
     // Off by default: transactions end only by commit() or rollback() (or by DDL).
     void setAutoCommit(bool on);

@@ -245,6 +245,11 @@ bool SqlPlusSession::connect(ToolLogon logon)
         if (error.code() != kPasswordExpired || !changeExpiredPassword(logon))
             return false;
     }
+    if (const auto warning = m_connection->logonWarning()) {
+        print(QStringLiteral("ERROR:"));
+        printError(*warning);
+        print(QString());
+    }
     m_defines.insert(QStringLiteral("_USER"), logon.user);
     m_defines.insert(QStringLiteral("_CONNECT_IDENTIFIER"), logon.database);
     readDateFormats();

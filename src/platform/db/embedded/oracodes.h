@@ -445,6 +445,7 @@ constexpr int kIncludingWithoutOverflow = 25186;
 constexpr int kCannotDropIotPrimaryKey = 25188;
 constexpr int kTheAccountIsLocked = 28000;
 constexpr int kPasswordExpired = 28001;
+constexpr int kPasswordWillExpire = 28002;
 constexpr int kWaitTimeoutExpired = 30006;
 constexpr int kRollbackSegmentInAutoUndo = 30019;
 constexpr int kUndoTablespaceInUse = 30013;

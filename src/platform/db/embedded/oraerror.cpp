@@ -513,6 +513,7 @@ const std::pair<int, const char*> kTexts[] = {
     { ora::kTooManyOpenLobs, "operation would exceed the maximum number of opened files or LOBs" },
     { ora::kTheAccountIsLocked, "the account is locked" },
     { ora::kPasswordExpired, "the password has expired" },
+    { ora::kPasswordWillExpire, "the password will expire within %1 days" },
     { ora::kNotForSmallfileTablespace, "operation not supported for smallfile tablespace %1" },
     { ora::kUndoTablespaceInUse, "undo tablespace '%1' is currently in use" },
     { ora::kNullSelfDispatch, "method dispatch on NULL SELF argument is disallowed" },

@@ -1,7 +1,5 @@
 #include "embeddedfixture.h"
 
-#include <sqlite3.h>
-
 using namespace platform::db;
 
 namespace {
@@ -144,24 +142,17 @@ TEST_F(EmbeddedTest, APasswordPastItsProfilesLifeTimeExpiresAfterItsGraceTime)
     exec(*admin, "CREATE PROFILE SHORT_LIVED LIMIT PASSWORD_LIFE_TIME 30 PASSWORD_GRACE_TIME 5");
     exec(*admin, "CREATE USER AGING IDENTIFIED BY pw PROFILE SHORT_LIVED");
     exec(*admin, "GRANT CREATE SESSION TO AGING");
-    const auto setAge = [](int days) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(demoFile().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        const QByteArray sql = QStringLiteral("UPDATE KL$USERS SET PASSWORD_CHANGED = DATETIME('now', 'localtime', "
-                                              "'-%1 days') WHERE NAME = 'AGING'")
-                                   .arg(days)
-                                   .toUtf8();
-        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-    };
     const QString status = "SELECT ACCOUNT_STATUS FROM DBA_USERS WHERE USERNAME = 'AGING'";
-    setAge(29);
+    agePassword("AGING", 29);
     EXPECT_EQ(oraCode([] { logon("AGING", "pw"); }), 0);
     EXPECT_EQ(value(*admin, status), "OPEN");
-    setAge(31);
-    EXPECT_EQ(oraCode([] { logon("AGING", "pw"); }), 0);
+    EXPECT_FALSE(logon("AGING", "pw")->logonWarning());
+    agePassword("AGING", 31);
+    const auto warning = logon("AGING", "pw")->logonWarning();
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->message(), "ORA-28002: the password will expire within 4 days");
     EXPECT_EQ(value(*admin, status), "EXPIRED(GRACE)");
-    setAge(36);
+    agePassword("AGING", 36);
     EXPECT_EQ(oraCode([] { logon("AGING", "pw"); }), 28001);
     EXPECT_EQ(value(*admin, status), "EXPIRED");
     // the change at the logon starts the password's life again
@@ -192,14 +183,7 @@ TEST_F(EmbeddedTest, AnOpenAccountShowsItsComingExpiryAndAGraceTimeOfZeroExpires
         value(*admin, "SELECT NVL(TO_CHAR(EXPIRY_DATE), 'none') FROM DBA_USERS WHERE USERNAME = 'LASTING'"), "none");
     EXPECT_EQ(
         value(*admin, "SELECT COUNT(*) FROM DBA_USERS WHERE EXPIRY_DATE < SYSDATE + 31 AND USERNAME = 'AGING'"), "1");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(demoFile().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db,
-                  "UPDATE KL$USERS SET PASSWORD_CHANGED = DATETIME('now', 'localtime', '-31 days') WHERE NAME = "
-                  "'AGING'",
-                  nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    sqlite3_close(db);
+    agePassword("AGING", 31);
     EXPECT_EQ(oraCode([] { logon("AGING", "pw"); }), 28001);
     EXPECT_EQ(value(*admin, "SELECT ACCOUNT_STATUS FROM DBA_USERS WHERE USERNAME = 'AGING'"), "EXPIRED");
 }

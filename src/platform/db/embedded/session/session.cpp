@@ -39,6 +39,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <cmath>
+
 namespace platform::db::embedded {
 
 namespace {
@@ -607,6 +609,12 @@ qint64 EmbeddedSession::checkAccount(
     }
     if (status == u"EXPIRED" && !changingPassword)
         raise(ora::kPasswordExpired);
+    // A logon in the grace period works and is told the days left.
+    if (status == u"EXPIRED(GRACE)" && !changingPassword && graceLimited && !passwordAge.isNull()) {
+        const auto daysLeft = qint64(std::ceil(lifeTime + graceTime - passwordAge.toDouble()));
+        m_logonWarning.emplace(ora::kPasswordWillExpire,
+            oraText(ora::kPasswordWillExpire, { QString::number(std::max<qint64>(daysLeft, 1)) }));
+    }
     return userId;
 }
 

@@ -74,6 +74,7 @@ public:
     void setAutoCommit(bool on) override { m_autoCommit = on; }
     bool inTransaction() const override;
     void cancel() override;
+    std::optional<DatabaseError> logonWarning() const override { return m_logonWarning; }
 
     const SessionState& state() const { return m_state; }
     plsql::Runtime& plsql();
@@ -399,6 +400,7 @@ private:
     SegmentSpace m_segmentSpace;
     SpaceAccount m_spaceAccount;
     std::shared_ptr<TempSpaceUse> m_tempSpace; // while the session has its connection
+    std::optional<DatabaseError> m_logonWarning; // what the logon warned of
     StatementCache m_catalogStatements;
     std::shared_ptr<StatementShelf> m_statementShelf; // the program's queries, kept prepared
     QHash<QString, Translation> m_translations;
