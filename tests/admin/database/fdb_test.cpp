@@ -204,7 +204,7 @@ TEST_F(DatabaseWindowTest, TheLogFilePageShowsTheCurrentGroupInRedAndSwitchesIt)
     ASSERT_NE(window, nullptr);
     window->pagDB->setCurrentWidget(window->tabLogFile);
     QTreeWidget* tree = window->tabLogFile->lstLogFile;
-    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
     QTreeWidgetItem* group = tree->topLevelItem(0);
     EXPECT_EQ(group->text(0), "1");
     ASSERT_EQ(group->childCount(), 1);
@@ -223,7 +223,8 @@ TEST_F(DatabaseWindowTest, TheLogFilePageShowsTheCurrentGroupInRedAndSwitchesIt)
     EXPECT_TRUE(window->tabLogFile->mnuAddMember->isEnabled());
 
     const auto sequence = [&] {
-        const QString value = admin->OpenSQL("SELECT SEQUENCE# FROM V$LOG").field(0).asString();
+        const QString value
+            = admin->OpenSQL("SELECT SEQUENCE# FROM V$LOG WHERE STATUS = 'CURRENT'").field(0).asString();
         admin->qryExec->close();
         return value.toInt();
     };
@@ -244,18 +245,17 @@ TEST_F(DatabaseWindowTest, TheLogFilePageShowsTheCurrentGroupInRedAndSwitchesIt)
     script.message("REDOロググループを削除しますか？", IDYES);
     try {
         window->tabLogFile->mnuDropGroupClick();
-        ADD_FAILURE() << "the current group cannot be dropped";
+        ADD_FAILURE() << "the group just left is needed for recovery";
     } catch (const platform::db::DatabaseError& e) {
-        EXPECT_EQ(e.code(), 1623);
+        EXPECT_EQ(e.code(), 1624);
     }
     EXPECT_EQ(sent(log, "ALTER DATABASE"), QStringList({ "ALTER DATABASE DROP LOGFILE GROUP 1" }));
 }
 
-// With a second group a switch makes it the current one, and the red goes with it.
+// A switch makes the second group the current one, and the red goes with it.
 TEST_F(DatabaseWindowTest, TheRedFollowsTheCurrentGroupThroughASwitch)
 {
     TfrmObject* admin = kladmin();
-    admin->ExecuteSQL("ALTER DATABASE ADD LOGFILE GROUP 2 ('redo2.log') SIZE 1M");
     TfrmDB* window = TfrmToolWindow::Open<TfrmDB>(*admin);
     ASSERT_NE(window, nullptr);
     window->pagDB->setCurrentWidget(window->tabLogFile);

@@ -134,6 +134,7 @@ constexpr int kLogFileAlreadyPartOfDatabase = 1577;
 constexpr int kCurrentLogCannotDropMembers = 1609;
 constexpr int kCannotDropCurrentLog = 1623;
 constexpr int kLogNeededForRecovery = 1624;
+constexpr int kTooFewLogGroups = 1567;
 constexpr int kLogFileCannotBeCreated = 301;
 constexpr int kUnableToExtendTable = 1653;
 constexpr int kUnableToExtendIndex = 1654;

@@ -248,6 +248,7 @@ const std::pair<int, const char*> kTexts[] = {
     { ora::kCurrentLogCannotDropMembers, "log %1 is the current log for thread %2 - cannot drop members" },
     { ora::kCannotDropCurrentLog, "log %1 is current log for instance %2 (thread 1) - cannot drop" },
     { ora::kLogNeededForRecovery, "log %1 needed for crash recovery of instance %2 (thread 1)" },
+    { ora::kTooFewLogGroups, "dropping log %1 would leave less than 2 log files for instance %2 (thread %3)" },
     { ora::kLogFileCannotBeCreated, "error in adding log file '%1' - file cannot be created" },
     { ora::kInvalidParameterValue, "invalid value %1 for parameter %2, must be from among %3" },
     { ora::kIllegalAlterSystemOption, "illegal option for ALTER SYSTEM" },

@@ -112,19 +112,27 @@ TEST_F(InstanceMemoryTest, TheDictionaryCacheCountsTheCatalogReadsByTable)
     EXPECT_TRUE(objects);
 }
 
-TEST_F(InstanceMemoryTest, TheWriteAheadLogIsTheOneRedoLogGroupAndASwitchStartsItsNextSequence)
+// A new database has two redo log groups, the write-ahead log's and a second one beside the database's file: a switch
+// moves from the one to the other, which neither can be dropped while the instance needs it, nor leave the other alone.
+TEST_F(InstanceMemoryTest, ANewDatabaseHasTwoRedoLogGroupsAndASwitchMovesToTheOther)
 {
     auto admin = logon("KLADMIN", "kladmin");
     const QList<QStringList> log = rows(*admin,
-        "SELECT A.GROUP#, A.MEMBER, B.BYTES, B.THREAD#, B.FIRST_CHANGE#, B.FIRST_TIME, B.STATUS, A.STATUS FROM "
-        "V$LOGFILE A, V$LOG B WHERE A.GROUP# = B.GROUP# ORDER BY A.GROUP#, A.MEMBER");
-    ASSERT_EQ(log.size(), 1);
+        "SELECT A.GROUP#, A.MEMBER, B.BYTES, B.THREAD#, B.STATUS FROM V$LOGFILE A, V$LOG B WHERE A.GROUP# = B.GROUP# "
+        "ORDER BY A.GROUP#, A.MEMBER");
+    ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(log[0].value(0), "1");
     EXPECT_TRUE(log[0].value(1).endsWith("-wal")) << log[0].value(1).toStdString();
-    EXPECT_EQ(log[0].value(6), "CURRENT");
-    const QString sequence = value(*admin, "SELECT SEQUENCE# FROM V$LOG");
+    EXPECT_EQ(log[0].value(4), "CURRENT");
+    EXPECT_EQ(log[1],
+        (QStringList { "2", QFileInfo(demoFile()).absolutePath() + "/KLDEMO_redo02.log", "52428800", "1", "UNUSED" }));
+    EXPECT_EQ(oraCode([&] { exec(*admin, "ALTER DATABASE DROP LOGFILE GROUP 2"); }), 1567);
+    const int sequence = value(*admin, "SELECT SEQUENCE# FROM V$LOG WHERE GROUP# = 1").toInt();
+    const QString state = "SELECT GROUP# || ':' || SEQUENCE# || ':' || STATUS FROM V$LOG ORDER BY GROUP#";
     exec(*admin, "ALTER SYSTEM SWITCH LOGFILE");
-    EXPECT_EQ(value(*admin, "SELECT SEQUENCE# FROM V$LOG").toInt(), sequence.toInt() + 1);
+    EXPECT_EQ(rows(*admin, state),
+        (QList<QStringList> {
+            { QStringLiteral("1:%1:ACTIVE").arg(sequence) }, { QStringLiteral("2:%1:CURRENT").arg(sequence + 1) } }));
 
     const QString member = log[0].value(1);
     struct Case
@@ -133,14 +141,19 @@ TEST_F(InstanceMemoryTest, TheWriteAheadLogIsTheOneRedoLogGroupAndASwitchStartsI
         int ora;
     };
     const Case cases[] = {
-        { "ALTER DATABASE DROP LOGFILE GROUP 1", 1623 },
-        { "ALTER DATABASE DROP LOGFILE GROUP 2", 359 },
+        { "ALTER DATABASE DROP LOGFILE GROUP 2", 1623 },
+        { "ALTER DATABASE DROP LOGFILE GROUP 1", 1624 },
+        { "ALTER DATABASE DROP LOGFILE GROUP 3", 359 },
         { "ALTER DATABASE DROP LOGFILE MEMBER '" + member + "'", 361 },
         { "ALTER DATABASE DROP LOGFILE MEMBER '/tmp/none.log'", 1516 },
         { "ALTER DATABASE ADD LOGFILE MEMBER '/tmp/redo1b.log' TO GROUP 3", 359 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(oraCode([&] { exec(*admin, c.sql); }), c.ora) << c.sql.toStdString();
+    exec(*admin, "ALTER SYSTEM SWITCH LOGFILE");
+    EXPECT_EQ(rows(*admin, state),
+        (QList<QStringList> { { QStringLiteral("1:%1:CURRENT").arg(sequence + 2) },
+            { QStringLiteral("2:%1:ACTIVE").arg(sequence + 1) } }));
     auto scott = logon("SCOTT", "tiger");
     EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER DATABASE DROP LOGFILE GROUP 1"); }), 1031);
 }
@@ -183,16 +196,19 @@ TEST_F(InstanceMemoryTest, MemoryParametersAreKeptForTheNextStartWithScopeSpfile
 TEST_F(InstanceMemoryTest, LogGroupsAndMembersAddedBesideTheWriteAheadLogShowInTheLogViews)
 {
     auto admin = logon("KLADMIN", "kladmin");
-    const QString wal = value(*admin, "SELECT MEMBER FROM V$LOGFILE");
+    const QString wal = value(*admin, "SELECT MEMBER FROM V$LOGFILE WHERE GROUP# = 1");
     const QString dir = m_dir->path() + "/";
     exec(*admin, "ALTER DATABASE ADD LOGFILE GROUP 3 ('redo3a.log', 'redo3b.log') SIZE 50M");
     exec(*admin, "ALTER DATABASE ADD LOGFILE '" + dir + "redo4.log' SIZE 100K REUSE");
     exec(*admin, "ALTER DATABASE ADD LOGFILE MEMBER 'redo1b.log' TO GROUP 1, 'redo4b.log' TO GROUP 4");
-    EXPECT_EQ(rows(*admin, "SELECT GROUP#, BYTES, MEMBERS, STATUS FROM V$LOG WHERE GROUP# > 1 ORDER BY 1"),
+    EXPECT_EQ(rows(*admin, "SELECT GROUP#, BYTES, MEMBERS, STATUS FROM V$LOG WHERE GROUP# > 2 ORDER BY 1"),
         (QList<QStringList> { { "3", "52428800", "2", "UNUSED" }, { "4", "102400", "2", "UNUSED" } }));
     EXPECT_EQ(value(*admin, "SELECT MEMBERS || STATUS FROM V$LOG WHERE GROUP# = 1"), "2CURRENT");
-    EXPECT_EQ(rows(*admin, "SELECT GROUP#, MEMBER, NVL(STATUS, '-') FROM V$LOGFILE WHERE MEMBER <> :W ORDER BY 1, 2",
-                  { wal }),
+    EXPECT_EQ(
+        rows(*admin,
+            "SELECT GROUP#, MEMBER, NVL(STATUS, '-') FROM V$LOGFILE WHERE MEMBER <> :W AND GROUP# <> 2 ORDER BY 1, "
+            "2",
+            { wal }),
         (QList<QStringList> { { "1", dir + "redo1b.log", "INVALID" }, { "3", dir + "redo3a.log", "-" },
             { "3", dir + "redo3b.log", "-" }, { "4", dir + "redo4.log", "-" },
             { "4", dir + "redo4b.log", "INVALID" } }));
@@ -220,7 +236,7 @@ TEST_F(InstanceMemoryTest, LogGroupsAndMembersAddedBesideTheWriteAheadLogShowInT
     EXPECT_EQ(oraCode([&] { exec(*admin, "ALTER DATABASE DROP LOGFILE MEMBER 'redo3a.log'"); }), 361);
     exec(*admin, "ALTER DATABASE DROP LOGFILE GROUP 4");
     EXPECT_EQ(rows(*admin, "SELECT GROUP#, MEMBERS FROM V$LOG ORDER BY 1"),
-        (QList<QStringList> { { "1", "2" }, { "3", "1" } }));
+        (QList<QStringList> { { "1", "2" }, { "2", "1" }, { "3", "1" } }));
 }
 
 // Switches go through the groups in the order of their numbers: the group of the new sequence is CURRENT, the one
@@ -229,17 +245,19 @@ TEST_F(InstanceMemoryTest, LogGroupsAndMembersAddedBesideTheWriteAheadLogShowInT
 // size; a member added to a group is INVALID until then.
 TEST_F(InstanceMemoryTest, LogSwitchesRotateThroughTheGroups)
 {
+    const QString group2 = QStringLiteral("KLDEMO_redo02.log");
     auto admin = logon("KLADMIN", "kladmin");
-    exec(*admin, "ALTER DATABASE ADD LOGFILE GROUP 2 ('redo2.log') SIZE 1M, GROUP 3 ('redo3.log') SIZE 1M");
+    exec(*admin, "ALTER DATABASE ADD LOGFILE GROUP 3 ('redo3.log') SIZE 1M");
     exec(*admin, "ALTER DATABASE ADD LOGFILE MEMBER 'redo3b.log' TO GROUP 3");
     exec(*admin, "CREATE TABLE LOGGED (N NUMBER)");
     const int first = value(*admin, "SELECT SEQUENCE# FROM V$LOG WHERE GROUP# = 1").toInt();
     const QString state = "SELECT GROUP# || ':' || SEQUENCE# || ':' || STATUS FROM V$LOG ORDER BY GROUP#";
     const auto at = [first](int n) { return QString::number(first + n); };
-    // A file that begins as the write-ahead log does, with a frame of its generation, and keeps its group's size.
-    const auto holdsRedo = [this](const char* name) {
+    // A file that begins as the write-ahead log does, with a frame of its generation, and keeps its group's size (the
+    // new database's group 2 50 MB, those added 1 MB).
+    const auto holdsRedo = [this, group2](const QString& name) {
         QFile file(m_dir->path() + "/" + name);
-        if (!file.open(QIODevice::ReadOnly) || file.size() != 1048576)
+        if (!file.open(QIODevice::ReadOnly) || file.size() != (name == group2 ? 52428800 : 1048576))
             return false;
         const QByteArray head = file.read(56);
         return (head.startsWith("\x37\x7f\x06\x82") || head.startsWith("\x37\x7f\x06\x83"))
@@ -252,18 +270,18 @@ TEST_F(InstanceMemoryTest, LogSwitchesRotateThroughTheGroups)
         QString added; // the status of the added member
     } switches[] = {
         { { { "1:" + at(0) + ":ACTIVE" }, { "2:" + at(1) + ":CURRENT" }, { "3:0:UNUSED" } }, {}, "INVALID" },
-        { { { "1:" + at(0) + ":INACTIVE" }, { "2:" + at(1) + ":ACTIVE" }, { "3:" + at(2) + ":CURRENT" } },
-            { "redo2.log" }, "INVALID" },
+        { { { "1:" + at(0) + ":INACTIVE" }, { "2:" + at(1) + ":ACTIVE" }, { "3:" + at(2) + ":CURRENT" } }, { group2 },
+            "INVALID" },
         { { { "1:" + at(3) + ":CURRENT" }, { "2:" + at(1) + ":INACTIVE" }, { "3:" + at(2) + ":ACTIVE" } },
-            { "redo2.log", "redo3.log", "redo3b.log" }, "-" },
+            { group2, "redo3.log", "redo3b.log" }, "-" },
     };
     for (const auto& [groups, written, added] : switches) {
         exec(*admin, "INSERT INTO LOGGED VALUES (1)");
         admin->commit();
         exec(*admin, "ALTER SYSTEM SWITCH LOGFILE");
         EXPECT_EQ(rows(*admin, state), groups);
-        for (const char* file : { "redo2.log", "redo3.log", "redo3b.log" })
-            EXPECT_EQ(holdsRedo(file), written.contains(file)) << file;
+        for (const QString& file : { group2, QStringLiteral("redo3.log"), QStringLiteral("redo3b.log") })
+            EXPECT_EQ(holdsRedo(file), written.contains(file)) << file.toStdString();
         EXPECT_EQ(value(*admin, "SELECT NVL(STATUS, '-') FROM V$LOGFILE WHERE MEMBER LIKE '%redo3b.log'"), added);
     }
     EXPECT_EQ(rows(*admin, "SELECT SEQUENCE# FROM V$LOG_HISTORY ORDER BY 1"),

@@ -275,7 +275,7 @@ TEST_F(SqlTraceTest, TheAlertLogRecordsParametersLogSwitchesFailedJobsAndKilledS
     exec(*admin, created);
     exec(*admin, "DROP TABLESPACE ALERTED INCLUDING CONTENTS AND DATAFILES");
     exec(*admin, "ALTER SYSTEM SWITCH LOGFILE");
-    const QString sequence = value(*admin, "SELECT SEQUENCE# FROM V$LOG");
+    const QString sequence = value(*admin, "SELECT SEQUENCE# FROM V$LOG WHERE STATUS = 'CURRENT'");
     exec(*admin, QStringLiteral("ALTER SYSTEM KILL SESSION '%1,%2'").arg(scottSession.value(0), scottSession.value(1)));
     Query submit(admin.get());
     submit.setSql("BEGIN DBMS_JOB.SUBMIT(:j, 'DECLARE n NUMBER; BEGIN n := 1 / 0; END;'); END;");

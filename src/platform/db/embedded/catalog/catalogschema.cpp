@@ -11,7 +11,11 @@
 #include "platform/db/embedded/storage/datafiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace platform::db::embedded {
 
@@ -1653,12 +1657,35 @@ QStringList columnNames(const QString& columns)
     return names;
 }
 
+// A new database's second redo log group beside the write-ahead log's: its member, named after the database's file,
+// lies beside it, made at the group's size as ALTER DATABASE ADD LOGFILE makes one.
+void addSecondLogGroup(sqlite3* db)
+{
+    constexpr qint64 kLogBytes = 50 * 1024 * 1024;
+    const QFileInfo database(QString::fromUtf8(sqlite3_db_filename(db, "main")));
+    if (database.fileName().isEmpty())
+        return;
+    const QString member = database.baseName() + QStringLiteral("_redo02.log");
+    QFile file(database.absolutePath() + u'/' + member);
+    if (!file.open(QIODevice::ReadWrite) || !file.resize(kLogBytes))
+        return;
+    const QJsonArray groups { QJsonObject { { QStringLiteral("group"), 2 },
+        { QStringLiteral("bytes"), double(kLogBytes) },
+        { QStringLiteral("members"),
+            QJsonArray {
+                QJsonObject { { QStringLiteral("file"), member }, { QStringLiteral("status"), QJsonValue() } } } } } };
+    Statement store(db, QStringLiteral("INSERT INTO KL$META(NAME, VALUE) VALUES ('LOG_GROUPS', ?1)"));
+    store.bindAll(QString::fromUtf8(QJsonDocument(groups).toJson(QJsonDocument::Compact)));
+    store.exec();
+}
+
 } // namespace
 
 void createCatalog(sqlite3* db)
 {
     execSql(db, QString::fromUtf8(kCatalogTables));
     execSql(db, QString::fromUtf8(kBuiltInRows));
+    addSecondLogGroup(db);
     installDictionary(db);
 }
 

@@ -86,11 +86,11 @@ const std::vector<DictionaryView> kMemoryViews = {
     { "CDB_TAB_SUBPARTITIONS", nullptr, "DBA_TAB_SUBPARTITIONS", false },
     { "CDB_MVIEWS", nullptr, "DBA_MVIEWS", false },
     { "CDB_TABLESPACES", nullptr, "DBA_TABLESPACES", false },
-    // The write-ahead log is group 1's first member; groups and members added by ALTER DATABASE are listed from
-    // KL$META's LOG_GROUPS beside it, an added member INVALID until a sequence of its group has ended since. Each log
-    // switch starts a new sequence (KL$REDO_LOG) in the next group (KL$LOG_HISTORY, both kept in the instance's file):
-    // the group of the sequence is CURRENT, that of the one before ACTIVE, the others that held one INACTIVE and those
-    // never used UNUSED.
+    // The write-ahead log is group 1's first member; a new database's group 2 and the groups and members added by ALTER
+    // DATABASE are listed from KL$META's LOG_GROUPS beside it (a name without a folder beside the database's file), an
+    // added member INVALID until a sequence of its group has ended since. Each log switch starts a new sequence
+    // (KL$REDO_LOG) in the next group (KL$LOG_HISTORY, both kept in the instance's file): the group of the sequence is
+    // CURRENT, that of the one before ACTIVE, the others that held one INACTIVE and those never used UNUSED.
     { "V$LOG",
         "GROUP# NUMBER, THREAD# NUMBER, SEQUENCE# NUMBER, BYTES NUMBER, BLOCKSIZE NUMBER, MEMBERS NUMBER, "
         "ARCHIVED VARCHAR2(3), STATUS VARCHAR2(16), FIRST_CHANGE# NUMBER, FIRST_TIME DATE, NEXT_CHANGE# NUMBER, "
@@ -126,7 +126,8 @@ const std::vector<DictionaryView> kMemoryViews = {
         "json_extract(\"X$KCCLE\".value, '$.group'), CASE WHEN json_extract(\"X$KCCFN\".value, '$.status') = "
         "'INVALID' AND NOT EXISTS (SELECT 1 FROM KL$LOG_HISTORY H WHERE H.GROUP_NO = json_extract(\"X$KCCLE\".value, "
         "'$.group') AND H.SEQUENCE >= IFNULL(json_extract(\"X$KCCFN\".value, '$.added'), 0) AND H.NEXT_TIME IS NOT "
-        "NULL) THEN 'INVALID' END, 'ONLINE', json_extract(\"X$KCCFN\".value, '$.file'), 'NO', 0 FROM KL$META, "
+        "NULL) THEN 'INVALID' END, 'ONLINE', KL_FILE_PATH(json_extract(\"X$KCCFN\".value, '$.file')), 'NO', 0 FROM "
+        "KL$META, "
         "json_each(KL$META.VALUE) AS \"X$KCCLE\", json_each(\"X$KCCLE\".value, "
         "'$.members') AS \"X$KCCFN\" WHERE "
         "KL$META.NAME = 'LOG_GROUPS'",

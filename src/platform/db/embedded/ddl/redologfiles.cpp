@@ -4,6 +4,7 @@
 #include "platform/db/embedded/session/redolog.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/tokenstream.h"
+#include "platform/db/embedded/storage/datafiles.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -68,7 +69,7 @@ public:
             return kWalGroup;
         for (const QJsonValue& g : m_groups) {
             for (const QJsonValue& m : g[QStringLiteral("members")].toArray()) {
-                if (m[QStringLiteral("file")].toString() == file)
+                if (pathOf(m[QStringLiteral("file")].toString()) == file)
                     return g[QStringLiteral("group")].toInt();
             }
         }
@@ -133,7 +134,7 @@ public:
         QJsonObject g = m_groups[i].toObject();
         QJsonArray members = g[QStringLiteral("members")].toArray();
         for (qsizetype m = 0; m < members.size(); ++m) {
-            if (members[m][QStringLiteral("file")].toString() == file)
+            if (pathOf(members[m][QStringLiteral("file")].toString()) == file)
                 members.removeAt(m--);
         }
         g[QStringLiteral("members")] = members;
@@ -141,6 +142,8 @@ public:
     }
 
     void dropGroup(int group) { m_groups.removeAt(indexOf(group)); }
+    // The groups, the write-ahead log's among them.
+    qsizetype groupCount() const { return m_groups.size() + (indexOf(kWalGroup) < 0 ? 1 : 0); }
 
     void save() const
     {
@@ -150,6 +153,11 @@ public:
     }
 
 private:
+    // A member's file as kept: a name without a folder lies beside the database's file.
+    QString pathOf(const QString& stored) const
+    {
+        return datafiles::pathOf(stored, QString::fromUtf8(sqlite3_db_filename(m_db, "main")));
+    }
     qsizetype indexOf(int group) const
     {
         for (qsizetype i = 0; i < m_groups.size(); ++i) {
@@ -275,11 +283,17 @@ void DdlExecutor::alterDatabaseLogfile(TokenStream& in)
         if (!groups.exists(group))
             raise(ora::kLogGroupDoesNotExist, { QString::number(group) });
         const QString state = groups.stateOf(group);
-        if (state == u"CURRENT" || state == u"ACTIVE" || group == kWalGroup) {
+        const auto instanceName = [this] {
             Statement instance(m_db, QStringLiteral("SELECT VALUE FROM KL$PARAMETERS WHERE NAME = 'instance_name'"));
+            return instance.step() ? instance.text(0) : QString();
+        };
+        if (state == u"CURRENT" || state == u"ACTIVE" || group == kWalGroup) {
             raise(state == u"CURRENT" ? ora::kCannotDropCurrentLog : ora::kLogNeededForRecovery,
-                { QString::number(group), instance.step() ? instance.text(0) : QString() });
+                { QString::number(group), instanceName() });
         }
+        // the instance keeps two groups at least, to switch from one to the other
+        if (groups.groupCount() <= 2)
+            raise(ora::kTooFewLogGroups, { QString::number(group), instanceName(), QStringLiteral("1") });
         groups.dropGroup(group);
     }
     in.expectEnd();

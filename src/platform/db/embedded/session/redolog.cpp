@@ -80,11 +80,12 @@ qint64 committedBytes(QFile& wal)
 
 } // namespace
 
-void copyRedo(const QString& wal, const QString& member)
+void copyRedo(const QString& wal, const QString& member, qint64 groupBytes)
 {
     QFile log(wal);
     QFile copy(member);
-    if (!log.open(QIODevice::ReadOnly) || !copy.open(QIODevice::ReadWrite))
+    const bool missing = !copy.exists();
+    if (!log.open(QIODevice::ReadOnly) || !copy.open(QIODevice::ReadWrite) || (missing && !copy.resize(groupBytes)))
         return;
     const qint64 room = copy.size() > 0 ? copy.size() : std::numeric_limits<qint64>::max();
     qint64 left = std::min(committedBytes(log), room);

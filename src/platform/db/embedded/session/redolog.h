@@ -28,8 +28,8 @@ struct Switched
 };
 Switched switchLogfile(sqlite3* db, const std::vector<int>& groups);
 // Writes the redo the write-ahead log `wal` holds into a member of the group whose sequence ends: the log's header
-// and its committed frames since it last started over, as far as the member's file (made at its group's size) holds
-// them.
-void copyRedo(const QString& wal, const QString& member);
+// and its committed frames since it last started over, as far as the member's file (made at its group's size of
+// `groupBytes`, also when it is missing) holds them.
+void copyRedo(const QString& wal, const QString& member, qint64 groupBytes);
 
 } // namespace platform::db::embedded::redolog

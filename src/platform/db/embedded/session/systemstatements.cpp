@@ -117,11 +117,14 @@ void EmbeddedSession::runAlterSystem(TokenStream& in)
             redolog::Switched switched;
             changeInstance([&](sqlite3* db) { switched = redolog::switchLogfile(db, groups); });
             const QString wal = redolog::member(m_db);
-            Statement ended(m_db, QStringLiteral("SELECT MEMBER FROM \"SYS.V$LOGFILE\" WHERE \"GROUP#\" = ?1"));
+            Statement ended(m_db,
+                QStringLiteral(
+                    "SELECT F.MEMBER, L.BYTES FROM \"SYS.V$LOGFILE\" F JOIN \"SYS.V$LOG\" L ON L.\"GROUP#\" = "
+                    "F.\"GROUP#\" WHERE F.\"GROUP#\" = ?1"));
             ended.bindAll(switched.endedGroup);
             while (ended.step()) {
                 if (ended.text(0) != wal)
-                    redolog::copyRedo(wal, ended.text(0));
+                    redolog::copyRedo(wal, ended.text(0), ended.integer(1));
             }
             ended = Statement();
             Statement member(
