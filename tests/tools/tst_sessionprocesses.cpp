@@ -887,3 +887,38 @@ TEST_F(SessionProcessTest, ALogonInThePasswordsGraceTimeIsWarnedAndConnects)
     EXPECT_TRUE(output.contains("LOGGEDON AGING")) << output.constData();
     finish(*aging);
 }
+
+// After a statement fails on its owner's quota, the session that failed and another program both report what the
+// owner's segments really hold: the pages the failed statement took are given back.
+TEST_F(SessionProcessTest, AfterAQuotaErrorEveryProgramReportsTheRealUse)
+{
+    auto admin = startSqlPlus("kladmin@KLDEMO", "kladmin");
+    ASSERT_TRUE(send(*admin,
+        "create tablespace kl_quota datafile 'kl_quota01.dbf' size 2m autoextend off;\n"
+        "create user filler identified by filler default tablespace kl_quota quota 100k on kl_quota;\n"
+        "grant create session, create table to filler;\n",
+        "Grant succeeded.")
+                    .contains("Grant succeeded."));
+    auto filler = startSqlPlus("filler@KLDEMO", "filler");
+    QByteArray output = send(*filler,
+        "set heading off\n"
+        "create table rows_t (n number, s varchar2(4000));\n"
+        "insert into rows_t values (1, 'kept');\n"
+        "commit;\n"
+        "insert into rows_t select level, rpad('x', 4000, 'x') from dual connect by level <= 50;\n"
+        "select 'QUOTA ' || bytes from user_ts_quotas where tablespace_name = 'KL_QUOTA';\n"
+        "select 'SEGMENT ' || bytes from user_segments where segment_name = 'ROWS_T';\n",
+        "SEGMENT ");
+    EXPECT_TRUE(output.contains("ORA-01536: space quota exceeded for tablespace 'KL_QUOTA'")) << output.constData();
+    EXPECT_TRUE(output.contains("QUOTA 65536\n")) << output.constData();
+    EXPECT_TRUE(output.contains("SEGMENT 65536\n")) << output.constData();
+    output = send(*admin,
+        "set heading off\n"
+        "select 'QUOTA ' || bytes from dba_ts_quotas where username = 'FILLER';\n"
+        "select 'SEGMENT ' || bytes from dba_segments where owner = 'FILLER';\n",
+        "SEGMENT ");
+    EXPECT_TRUE(output.contains("QUOTA 65536\n")) << output.constData();
+    EXPECT_TRUE(output.contains("SEGMENT 65536\n")) << output.constData();
+    finish(*filler);
+    finish(*admin);
+}

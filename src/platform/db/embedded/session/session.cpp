@@ -791,6 +791,7 @@ void EmbeddedSession::rollback()
 void EmbeddedSession::undoTransaction()
 {
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_segmentSpace.forget();
     m_commitLog->transactionEnded();
     m_catalogStamp->transactionEnded();
     m_inTransaction = false;
@@ -1531,7 +1532,10 @@ void EmbeddedSession::checkDdlSpace(const plsql::TriggerEvent& event)
     table = Statement();
     // The error's statement is undone with the transaction it began.
     for (const SpaceBound& space : SpaceBound::ofTable(m_db, tableId))
-        m_spaceAccount.check(space, [this] { sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr); });
+        m_spaceAccount.check(space, [this] {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            m_segmentSpace.forget();
+        });
 }
 
 bool EmbeddedSession::compileStoredUnit(qint64 id)

@@ -710,7 +710,10 @@ void EmbeddedSession::runStatementRows(
         if (savepoint && SpaceReserve::drawsOnThisThread() != drawsBefore)
             raiseNoSpace(FullSegment::ofObject(m_db, targetId));
         for (const SpaceBound& space : use.spaces)
-            m_spaceAccount.check(space, [this] { execSql(m_db, QStringLiteral("ROLLBACK TO KL$STATEMENT")); });
+            m_spaceAccount.check(space, [this] {
+                execSql(m_db, QStringLiteral("ROLLBACK TO KL$STATEMENT"));
+                m_segmentSpace.forget();
+            });
         addIntervalPartitions(targetId);
         if (use.feedsMaterializedViews && sqlite3_total_changes64(m_db) != changesBefore)
             MaterializedViewStaleness(m_db).markChanged(targetId);

@@ -30,6 +30,8 @@ public:
     // The share (0 to 1) of the rows of a partitioned table, or of the table under a partitioned index, that its
     // partition (or the subpartition in it) holds.
     double shareOf(qint64 objectId, const QString& partition, const QString& subpartition);
+    // Forgets what was read: a statement or transaction undone takes back pages without counting a change.
+    void forget();
 
 private:
     struct Version
@@ -47,7 +49,6 @@ private:
     Version currentVersion() const;
     // Forgets what was read when the file has changed since.
     void refresh();
-    void forget();
     PartitionRows readPartitionRows(qint64 objectId);
     void readAll();
     std::optional<qint64> readOne(const QString& storageName);
