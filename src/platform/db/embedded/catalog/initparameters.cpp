@@ -518,7 +518,6 @@ const std::pair<const char*, const char*> kCreatedWith[] = {
     { "processes", "300" },
     { "open_cursors", "300" },
     { "enable_pluggable_database", "TRUE" },
-    { "audit_trail", "DB" },
 };
 
 std::vector<InitParameter> expanded()

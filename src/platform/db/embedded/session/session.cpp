@@ -1036,6 +1036,9 @@ std::unique_ptr<Cursor> EmbeddedSession::run(
         runLockTable(in);
         return std::make_unique<CountCursor>(0);
     }
+    // The database keeps no audit trail (AUDIT_TRAIL is NONE): audit options are refused, not kept unused.
+    if (first.isWord(u"AUDIT") || first.isWord(u"NOAUDIT"))
+        raiseUnimplemented(first.text.toUpper());
     static const QStringList ddl = { "CREATE", "ALTER", "DROP", "TRUNCATE", "GRANT", "REVOKE", "COMMENT", "RENAME",
         "ANALYZE", "PURGE", "FLASHBACK" };
     if (first.type == TokenType::Word && ddl.contains(first.text)) {
