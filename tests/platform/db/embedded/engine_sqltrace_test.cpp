@@ -507,3 +507,34 @@ TEST_F(SqlTraceTest, APasswordChangedWithReplaceLeavesNeitherPasswordBehind)
         EXPECT_FALSE(trace.contains(password, Qt::CaseInsensitive)) << password;
     EXPECT_NE(logon("SCOTT", "Fresh Start9"), nullptr);
 }
+
+// A query that folds its rows into one sorts them into it, as a server shows: SORT AGGREGATE on top of the row source
+// of a COUNT(*), SORT GROUP BY for the distinct values of a COUNT(DISTINCT); GROUP BY and windows fold nothing.
+TEST_F(SqlTraceTest, AnAggregateWithoutGroupByIsASortOnTopOfItsRowSource)
+{
+    auto scott = logon("SCOTT", "tiger");
+    const QString file = traceFileOf(*scott);
+    exec(*scott, "ALTER SESSION SET SQL_TRACE = TRUE");
+    const QList<std::pair<QString, QString>> cases = {
+        { "SELECT COUNT(*) FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO", "SORT AGGREGATE" },
+        { "SELECT COUNT(*) FROM EMP", "SORT AGGREGATE" },
+        { "SELECT MAX(SAL) + 1 FROM EMP WHERE DEPTNO = 10", "SORT AGGREGATE" },
+        { "SELECT COUNT(DISTINCT JOB) FROM EMP", "SORT GROUP BY" },
+        { "SELECT DEPTNO, COUNT(*) FROM EMP GROUP BY DEPTNO", "" },
+        { "SELECT COUNT(*) OVER () FROM EMP", "" },
+    };
+    for (const auto& [sql, top] : cases)
+        value(*scott, sql);
+    exec(*scott, "ALTER SESSION SET SQL_TRACE = FALSE");
+    const QString trace = readFile(file);
+    for (const auto& [sql, top] : cases) {
+        const QStringList sources = rowSourcesOf(trace, sql);
+        ASSERT_FALSE(sources.isEmpty()) << sql.toStdString();
+        const QString first = sources[0];
+        EXPECT_EQ(first.contains("op='" + top + " (") && first.contains(" card=1)"), !top.isEmpty())
+            << sql.toStdString() << '\n'
+            << sources.join('\n').toStdString();
+        if (top.isEmpty())
+            EXPECT_FALSE(first.contains("AGGREGATE")) << first.toStdString();
+    }
+}

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <vector>
+
 namespace platform::db::embedded {
 
 namespace statementplandetail {
@@ -357,6 +359,45 @@ const QList<SqlitePlanRow>& shapePlan(sqlite3* db, const QString& sql, PlanCache
     return *known;
 }
 
+// Whether the outermost query folds its rows into one: an aggregate (COUNT, SUM, MIN, MAX, AVG ...) in it outside its
+// subqueries, and neither GROUP BY nor a window (OVER) nor a set operator at its level.
+bool foldsIntoOneRow(const QString& sql)
+{
+    static const QStringList aggregates = { "COUNT", "SUM", "MIN", "MAX", "AVG", "STDDEV", "VARIANCE", "MEDIAN" };
+    static const QStringList notFolding = { "GROUP", "OVER", "UNION", "EXCEPT", "INTERSECT" };
+    std::vector<bool> subqueries; // for each parenthesis open, whether a subquery begins in it
+    int insideSubqueries = 0;
+    bool aggregate = false;
+    bool opened = false; // the last token opened a parenthesis
+    QString lastName;
+    for (qsizetype at = 0; at < sql.size();) {
+        const SqlToken token = sqlToken(sql, at);
+        at = token.end;
+        if (token.kind == SqlToken::Blank)
+            continue;
+        QStringView text = QStringView(sql).sliced(token.begin, token.end - token.begin);
+        if (token.kind == SqlToken::Name && text.startsWith(u'"') && text.size() > 1)
+            text = text.sliced(1, text.size() - 2);
+        const QString name = token.kind == SqlToken::Name ? text.toString().toUpper() : QString();
+        if (opened && name == u"SELECT") {
+            subqueries.back() = true;
+            ++insideSubqueries;
+        }
+        opened = token.kind == SqlToken::Other && text == u"(";
+        if (opened) {
+            aggregate = aggregate || (insideSubqueries == 0 && aggregates.contains(lastName));
+            subqueries.push_back(false);
+        } else if (token.kind == SqlToken::Other && text == u")" && !subqueries.empty()) {
+            insideSubqueries -= subqueries.back() ? 1 : 0;
+            subqueries.pop_back();
+        } else if (insideSubqueries == 0 && notFolding.contains(name)) {
+            return false;
+        }
+        lastName = name;
+    }
+    return aggregate;
+}
+
 PlanStep freshPlan(sqlite3* db, const QString& translatedSql, const QString& statementOperation,
     const QString& dmlOperation, const QString& targetStorage, PlanCache& cache)
 {
@@ -368,7 +409,8 @@ PlanStep freshPlan(sqlite3* db, const QString& translatedSql, const QString& sta
     std::optional<PlanObject> target;
     if (!targetStorage.isEmpty())
         target = figures.table(targetStorage);
-    return buildPlan(shapePlan(db, translatedSql, cache), statementOperation, dmlOperation, target, lookup);
+    return buildPlan(shapePlan(db, translatedSql, cache), statementOperation, dmlOperation, target, lookup,
+        foldsIntoOneRow(translatedSql));
 }
 
 } // namespace statementplandetail

@@ -336,7 +336,8 @@ QList<PlanStep> level(const QList<Node>& nodes, const PlanLookup& lookup)
     // SQLite lists the sorts after the loops; the first one named runs first.
     for (const QString& sort : sorts) {
         QString options = QStringLiteral("ORDER BY");
-        if (sort.startsWith(QLatin1String("GROUP BY")))
+        // an aggregate of distinct values (count(DISTINCT)) sorts them as a GROUP BY does
+        if (sort.startsWith(QLatin1String("GROUP BY")) || sort.contains(QLatin1String("(DISTINCT)")))
             options = QStringLiteral("GROUP BY");
         else if (sort.startsWith(QLatin1String("DISTINCT")))
             options = QStringLiteral("UNIQUE");
@@ -360,9 +361,17 @@ void addLines(const PlanStep& s, int parentId, int depth, int position, QList<Pl
 } // namespace
 
 PlanStep buildPlan(const QList<SqlitePlanRow>& rows, const QString& statementOperation, const QString& dmlOperation,
-    const std::optional<PlanObject>& target, const PlanLookup& lookup)
+    const std::optional<PlanObject>& target, const PlanLookup& lookup, bool foldsIntoOneRow)
 {
     QList<PlanStep> sources = level(childrenOf(rows, 0), lookup);
+    if (foldsIntoOneRow && !sources.isEmpty()) {
+        PlanStep& top = sources.last();
+        const qint64 rowBytes = top.cardinality > 0 ? top.bytes / top.cardinality : 0;
+        if (top.operation != u"SORT" || top.options != u"GROUP BY")
+            top = over(step(QStringLiteral("SORT"), QStringLiteral("AGGREGATE")), { top });
+        top.cardinality = 1;
+        top.bytes = rowBytes;
+    }
     if (!dmlOperation.isEmpty())
         sources = { over(step(dmlOperation, QString(), target), sources) };
     PlanStep root = over(step(statementOperation), sources);

@@ -56,9 +56,11 @@ struct PlanStep
 };
 
 // The plan of a statement from SQLite's plan rows: the root is statementOperation ("SELECT STATEMENT",
-// "UPDATE STATEMENT", ...); for DML, dmlOperation (UPDATE, DELETE, INSERT) names target above the row source.
+// "UPDATE STATEMENT", ...); for DML, dmlOperation (UPDATE, DELETE, INSERT) names target above the row source. A query
+// that folds its rows into one (an aggregate without GROUP BY) sorts them into it: SORT AGGREGATE over its row source,
+// unless the row source is already the SORT GROUP BY of a DISTINCT aggregate.
 PlanStep buildPlan(const QList<SqlitePlanRow>& rows, const QString& statementOperation, const QString& dmlOperation,
-    const std::optional<PlanObject>& target, const PlanLookup& lookup);
+    const std::optional<PlanObject>& target, const PlanLookup& lookup, bool foldsIntoOneRow = false);
 
 // The steps in plan order (depth first) with their ID, PARENT_ID, DEPTH and POSITION.
 struct PlanLine
