@@ -922,3 +922,34 @@ TEST_F(SessionProcessTest, AfterAQuotaErrorEveryProgramReportsTheRealUse)
     finish(*filler);
     finish(*admin);
 }
+
+// OPEN_CURSORS lowered by one program bounds the cursors a session of another holds open at once: past it, ORA-01000.
+TEST_F(SessionProcessTest, LoweringOpenCursorsBoundsAnotherProgramsSession)
+{
+    auto scott = startScott();
+    const QByteArray opens = "set serveroutput on\n"
+                             "declare\n"
+                             "  type cursors is table of sys_refcursor index by pls_integer;\n"
+                             "  c cursors;\n"
+                             "begin\n"
+                             "  for i in 1 .. 25 loop\n"
+                             "    open c(i) for select i from dual;\n"
+                             "  end loop;\n"
+                             "  dbms_output.put_line('OPENED ' || c.count);\n"
+                             "  for i in 1 .. 25 loop\n"
+                             "    close c(i);\n"
+                             "  end loop;\n"
+                             "end;\n/\n";
+    QByteArray output = send(*scott, opens, "OPENED");
+    EXPECT_TRUE(output.contains("OPENED 25")) << output.constData();
+    auto admin = startSqlPlus("kladmin@KLDEMO", "kladmin");
+    ASSERT_TRUE(send(*admin, "alter system set open_cursors = 20;\n", "System altered.").contains("System altered."));
+    output = send(*scott, opens, "ORA-");
+    EXPECT_TRUE(output.contains("ORA-01000: maximum open cursors exceeded")) << output.constData();
+    EXPECT_FALSE(output.contains("OPENED")) << output.constData();
+    send(*admin, "alter system set open_cursors = 300;\n", "System altered.");
+    output = send(*scott, opens, "OPENED");
+    EXPECT_TRUE(output.contains("OPENED 25")) << output.constData();
+    finish(*admin);
+    finish(*scott);
+}

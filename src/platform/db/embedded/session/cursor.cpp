@@ -95,6 +95,8 @@ EmbeddedCursor::EmbeddedCursor(
 
 EmbeddedCursor::~EmbeddedCursor()
 {
+    if (m_openCursors)
+        m_openCursors->fetch_sub(1, std::memory_order_relaxed);
     const std::shared_ptr<StatementShelf> shelf = m_shelf.lock();
     if (!shelf || !m_statement.handle())
         return;

@@ -4,6 +4,7 @@
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/translator.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -64,6 +65,12 @@ public:
     void cutLobs(qint64 prefix) { m_lobPrefix = prefix; }
     // DATE and TIMESTAMP values come as the text SQL stores them in (see StatementOptions::storedDates).
     void keepStoredDates() { m_storedDates = true; }
+    // The cursor counts among its session's open cursors (OPEN_CURSORS) until it goes.
+    void countAmong(std::shared_ptr<std::atomic<int>> openCursors)
+    {
+        m_openCursors = std::move(openCursors);
+        m_openCursors->fetch_add(1, std::memory_order_relaxed);
+    }
 
 private:
     bool step();
@@ -80,6 +87,7 @@ private:
     bool m_storedComposites = false;
     bool m_storedDates = false;
     qint64 m_lobPrefix = -1;
+    std::shared_ptr<std::atomic<int>> m_openCursors;
 };
 
 // A statement without a result (DML, DDL ...), carrying its row count.

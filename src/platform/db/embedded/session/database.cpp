@@ -716,6 +716,12 @@ bool Database::instanceSqlTrace() const
     return m_instanceSqlTrace.load(std::memory_order_relaxed);
 }
 
+int Database::openCursorsLimit() const
+{
+    refreshParameters();
+    return m_openCursorsLimit.load(std::memory_order_relaxed);
+}
+
 void Database::parametersChanged()
 {
     m_parameterChanges.changed();
@@ -731,9 +737,12 @@ void Database::refreshParameters() const
     try {
         Statement s(m_system,
             QStringLiteral("SELECT (SELECT VALUE FROM KL$PARAMETERS WHERE NAME = 'sql_trace'), (SELECT CAST(VALUE AS "
-                           "INTEGER) FROM KL$PARAMETERS WHERE NAME = 'db_cache_size')"));
+                           "INTEGER) FROM KL$PARAMETERS WHERE NAME = 'db_cache_size'), (SELECT CAST(VALUE AS INTEGER) "
+                           "FROM KL$PARAMETERS WHERE NAME = 'open_cursors')"));
         s.step();
         m_instanceSqlTrace = s.text(0) == u"TRUE";
+        if (!s.isNull(2))
+            m_openCursorsLimit = int(s.integer(2));
         const qint64 cacheBytes = s.integer(1);
         s = Statement();
         if (cacheBytes != m_bufferCacheBytes) {

@@ -105,6 +105,8 @@ public:
     int sqlTraceLevel(int sid) const;
     // SQL_TRACE of the instance (ALTER SYSTEM SET SQL_TRACE), set by any program.
     bool instanceSqlTrace() const;
+    // OPEN_CURSORS in force, set by any program: the most cursors a session may hold open at once.
+    int openCursorsLimit() const;
     // ALTER SYSTEM changed parameters in force: every program reads again the ones its sessions act on.
     void parametersChanged();
     // The operating system's number of a session's server process, as V$PROCESS.SPID and the trace file name give it.
@@ -227,6 +229,7 @@ private:
     mutable std::atomic<std::uint32_t> m_parametersRead { 0 };
     mutable std::atomic<bool> m_parametersKnown { false };
     mutable std::atomic<bool> m_instanceSqlTrace { false };
+    mutable std::atomic<int> m_openCursorsLimit { 300 };
     mutable qint64 m_bufferCacheBytes = -1; // DB_CACHE_SIZE as last read, under m_mutex
     std::atomic<int> m_tracedSessions { 0 }; // the sessions whose own SQL trace is on
     std::unique_ptr<DiagnosticFolders> m_diagnostics;

@@ -1151,10 +1151,13 @@ std::unique_ptr<Cursor> EmbeddedSession::openQuery(
         beginWrite(translation.noWait, translation.waitSeconds);
     }
     const auto onError = [this, kind = QStringLiteral("SELECT")](const SqliteError& e) { raiseFromSqlite(e, kind); };
+    if (m_openCursors->load(std::memory_order_relaxed) >= m_database->openCursorsLimit())
+        raise(ora::kMaximumOpenCursorsExceeded);
     if (binder) {
         // The SQL of a block is made for its variables and not kept (see translateQuery).
         auto cursor = std::make_unique<EmbeddedCursor>(prepare(translation, binds), translation, onError);
         cursor->keepStoredComposites();
+        cursor->countAmong(m_openCursors);
         return cursor;
     }
     Statement statement = m_statementShelf->take(translation.sql);
@@ -1163,6 +1166,7 @@ std::unique_ptr<Cursor> EmbeddedSession::openQuery(
     cursor->cutLobs(m_lobPrefix);
     if (m_storedDates)
         cursor->keepStoredDates();
+    cursor->countAmong(m_openCursors);
     return cursor;
 }
 

@@ -401,6 +401,8 @@ private:
     SpaceAccount m_spaceAccount;
     std::shared_ptr<TempSpaceUse> m_tempSpace; // while the session has its connection
     std::optional<DatabaseError> m_logonWarning; // what the logon warned of
+    // The query cursors the program holds open, against OPEN_CURSORS; a cursor outliving the session keeps it.
+    std::shared_ptr<std::atomic<int>> m_openCursors = std::make_shared<std::atomic<int>>(0);
     StatementCache m_catalogStatements;
     std::shared_ptr<StatementShelf> m_statementShelf; // the program's queries, kept prepared
     QHash<QString, Translation> m_translations;
