@@ -162,8 +162,7 @@ Database::~Database()
     }
     flushSequences();
     // What this program did stays in the instance after it has left.
-    sqlarea::sendToPool(m_path);
-    sqlarea::usePool(m_path, nullptr);
+    sqlarea::leavePool(m_path, m_sharedPool.get());
     countInstanceFigures();
     for (sqlite3* db : m_idleConnections)
         sqlite3_close_v2(db);

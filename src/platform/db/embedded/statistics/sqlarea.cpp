@@ -159,6 +159,15 @@ public:
         pool = std::move(shared);
     }
 
+    // What the calls did goes to the pool, which is let go unless another has taken its place.
+    void leavePool(const SharedPool* left)
+    {
+        sendToPool();
+        QMutexLocker poolLock(&poolMutex);
+        if (pool.get() == left)
+            pool.reset();
+    }
+
     // Adds what the calls did since the last time to the pool, and lets go of the statements it then has whole.
     // What the pool cannot take now is kept for the next time.
     void sendToPool()
@@ -585,9 +594,9 @@ void usePool(const QString& database, std::shared_ptr<SharedPool> pool)
     areaFor(database)->usePool(std::move(pool));
 }
 
-void sendToPool(const QString& database)
+void leavePool(const QString& database, const SharedPool* pool)
 {
-    areaFor(database)->sendToPool();
+    areaFor(database)->leavePool(pool);
 }
 
 quint64 sqlIdNumber(QByteArrayView utf8)

@@ -87,10 +87,11 @@ private:
 std::optional<std::vector<std::pair<int, QByteArray>>> changedSessions(
     const QString& database, quint64& seen, const std::function<QJsonArray(int sid)>& figuresOf);
 
-// The instance's shared pool the statements go to from now on; null: a pool of this process's own.
+// The instance's shared pool the statements go to from now on.
 void usePool(const QString& database, std::shared_ptr<SharedPool> pool);
-// Sends what the calls did since the last time to the pool (before this process leaves the database, say).
-void sendToPool(const QString& database);
+// This process leaves the database: what its calls did goes to the pool, which it then lets go (unless another
+// pool of the database has taken its place); a pool of its own takes the statements from then on.
+void leavePool(const QString& database, const SharedPool* pool);
 // ALTER SYSTEM FLUSH SHARED_POOL: the statements no program runs now are forgotten.
 void flush(const QString& database);
 
