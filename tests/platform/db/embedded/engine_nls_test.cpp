@@ -114,3 +114,128 @@ TEST_F(NlsTest, EveryNlsDefaultFollowsTheTerritoryAndLanguage)
         EXPECT_EQ(value(*c, "SELECT TO_CHAR(DATE '2024-03-03', 'D') FROM DUAL"), "1") << set.toStdString();
     }
 }
+
+TEST_F(NlsTest, NumericCharactersReachFormatModelsAndTextReadAsNumbers)
+{
+    auto c = logon("SCOTT", "tiger");
+    const QString commaDecimal = "'NLS_NUMERIC_CHARACTERS = '',.'''";
+    const QList<QPair<QString, QString>> withArgument = {
+        { "TO_NUMBER('1.234,5', '9G999D9', 'NLS_NUMERIC_CHARACTERS='',.''')", "1234.5" },
+        { "TO_NUMBER('1 234,5', '9G999D9', 'NLS_NUMERIC_CHARACTERS = '', ''')", "1234.5" },
+        { "TO_CHAR(1234.5, '9G999D99', " + commaDecimal + ")", " 1.234,50" },
+        { "TO_CHAR(1234.5, 'FM9G999D99', " + commaDecimal + ")", "1.234,5" },
+        // a comma and a period in the model are written as they are
+        { "TO_CHAR(1234.5, '9,999.99', " + commaDecimal + ")", " 1,234.50" },
+        { "TO_CHAR(1234.5, '9G999D99')", " 1,234.50" },
+    };
+    for (const auto& [call, expected] : withArgument)
+        EXPECT_EQ(value(*c, "SELECT " + call + " FROM DUAL"), expected) << call.toStdString();
+    // the argument's characters that are none
+    for (const char* nls : { "NLS_NUMERIC_CHARACTERS = ''..''", "NLS_NUMERIC_CHARACTERS = ''1.''",
+             "NLS_NUMERIC_CHARACTERS = ''.''", "NLS_NUMERIC_CHRS = ''.,''" })
+        EXPECT_EQ(
+            oraCode([&] { value(*c, QStringLiteral("SELECT TO_NUMBER('1', '9', '%1') FROM DUAL").arg(nls)); }), 12702)
+            << nls;
+
+    exec(*c, "ALTER SESSION SET NLS_NUMERIC_CHARACTERS = ',.'");
+    EXPECT_EQ(nlsParameter(*c, "NLS_NUMERIC_CHARACTERS"), ",.");
+    exec(*c, "CREATE TABLE PRICES (ID NUMBER, PRICE NUMBER)");
+    exec(*c, "INSERT INTO PRICES VALUES (1, '1,25')");
+    const QList<QPair<QString, QString>> inSession = {
+        { "TO_CHAR(4000, '9G999D99')", " 4.000,00" },
+        { "TO_CHAR(1.5)", "1,5" },
+        { "TO_CHAR(-0.25, 'TM')", "-,25" },
+        { "TO_NUMBER('1,5')", "1.5" },
+        { "'1,5' + 1", "2.5" },
+        { "TO_NUMBER('1.234,5', '9G999D9')", "1234.5" },
+        { "(SELECT PRICE FROM PRICES)", "1.25" },
+        { "(SELECT COUNT(*) FROM PRICES WHERE PRICE = '1,25')", "1" },
+        { "1.5 || ' kg'", "1,5 kg" },
+        // the argument names the characters of its own call
+        { "TO_CHAR(1.5, '9D9', 'NLS_NUMERIC_CHARACTERS = ''.,''')", " 1.5" },
+    };
+    for (const auto& [call, expected] : inSession)
+        EXPECT_EQ(value(*c, "SELECT " + call + " FROM DUAL"), expected) << call.toStdString();
+    // The period is no decimal character now.
+    for (const char* read : { "TO_NUMBER('1.5')", "'1.5' + 1", "TO_NUMBER('1,5', '9.9')" })
+        EXPECT_EQ(oraCode([&] { value(*c, QStringLiteral("SELECT %1 FROM DUAL").arg(read)); }), 1722) << read;
+    for (const char* characters : { "'..'", "',5'", "'+.'", "'.'", "'.,;'" })
+        EXPECT_EQ(
+            oraCode([&] { exec(*c, QStringLiteral("ALTER SESSION SET NLS_NUMERIC_CHARACTERS = %1").arg(characters)); }),
+            12705)
+            << characters;
+    EXPECT_EQ(nlsParameter(*c, "NLS_NUMERIC_CHARACTERS"), ",.");
+
+    // Another session reads text with its own decimal character.
+    auto other = logon("SCOTT", "tiger");
+    EXPECT_EQ(value(*other, "SELECT TO_NUMBER('1.5') FROM DUAL"), "1.5");
+    exec(*c, "ALTER SESSION SET NLS_TERRITORY = AMERICA");
+    EXPECT_EQ(value(*c, "SELECT TO_NUMBER('1.5') + 1 FROM DUAL"), "2.5");
+}
+
+TEST_F(NlsTest, CurrencySymbolsFollowTheSessionAndTheArgument)
+{
+    auto c = logon("SCOTT", "tiger");
+    const QList<QPair<QString, QString>> japan = {
+        { "TO_CHAR(1234, 'FML9999')", "￥1234" },
+        { "TO_CHAR(1234, 'FMC9999')", "JPY1234" },
+        { "TO_CHAR(-10000, 'L99G999D99MI', 'NLS_NUMERIC_CHARACTERS = '',.'' NLS_CURRENCY = ''AusDollars'' ')",
+            "AusDollars10.000,00-" },
+        { "TO_CHAR(1234, 'FMC9999', 'NLS_ISO_CURRENCY = AMERICA')", "USD1234" },
+        { "TO_CHAR(1234, 'FM9999C', 'NLS_ISO_CURRENCY = ''JAPAN''')", "1234JPY" },
+        { "TO_NUMBER('€1.234,50', 'L9G999D99', 'NLS_NUMERIC_CHARACTERS = '',.'' NLS_CURRENCY = ''€''')", "1234.5" },
+    };
+    for (const auto& [call, expected] : japan)
+        EXPECT_EQ(value(*c, "SELECT " + call + " FROM DUAL"), expected) << call.toStdString();
+    EXPECT_EQ(oraCode([&] { value(*c, "SELECT TO_CHAR(1, 'C9', 'NLS_ISO_CURRENCY = ATLANTIS') FROM DUAL"); }), 12702);
+
+    exec(*c, "ALTER SESSION SET NLS_TERRITORY = AMERICA");
+    EXPECT_EQ(nlsParameter(*c, "NLS_ISO_CURRENCY"), "AMERICA");
+    EXPECT_EQ(value(*c, "SELECT TO_CHAR(-10000, 'L99G999D99MI') FROM DUAL"), "         $10,000.00-");
+    EXPECT_EQ(value(*c, "SELECT TO_CHAR(12, 'FMC99') || TO_CHAR(12, 'FMU99') FROM DUAL"), "USD12$12");
+    exec(*c, "ALTER SESSION SET NLS_CURRENCY = 'EUR' NLS_ISO_CURRENCY = JAPAN NLS_DUAL_CURRENCY = '€'");
+    EXPECT_EQ(nlsParameter(*c, "NLS_CURRENCY"), "EUR");
+    EXPECT_EQ(nlsParameter(*c, "NLS_ISO_CURRENCY"), "JAPAN");
+    EXPECT_EQ(
+        value(*c, "SELECT TO_CHAR(7, 'FML9') || '/' || TO_CHAR(7, 'FMC9') || '/' || TO_CHAR(7, 'FMU9') FROM DUAL"),
+        "EUR7/JPY7/€7");
+    EXPECT_EQ(value(*c, "SELECT TO_NUMBER('EUR7', 'L9') FROM DUAL"), "7");
+    for (const char* set : { "NLS_ISO_CURRENCY = ATLANTIS", "NLS_CURRENCY = 'ELEVEN BYTES'" })
+        EXPECT_EQ(oraCode([&] { exec(*c, QStringLiteral("ALTER SESSION SET ") + set); }), 12705) << set;
+}
+
+TEST_F(NlsTest, GermanAndFrenchDateNamesAreWrittenAndRead)
+{
+    auto c = logon("SCOTT", "tiger");
+    const QString german = "'NLS_DATE_LANGUAGE = GERMAN'";
+    const QString french = "'NLS_DATE_LANGUAGE = French'";
+    // 2024-03-05 is a Tuesday.
+    const QList<QPair<QString, QString>> written = {
+        { "TO_CHAR(DATE '2024-03-05', 'Day DD Month YYYY', " + german + ")", "Dienstag   05 März      2024" },
+        { "TO_CHAR(DATE '2024-03-05', 'fmDay, DD. Month YYYY', " + german + ")", "Dienstag, 5. März 2024" },
+        { "TO_CHAR(DATE '2024-03-05', 'DY MON', " + german + ")", "DI MRZ" },
+        { "TO_CHAR(DATE '2024-12-19', 'DAY', " + german + ")", "DONNERSTAG" },
+        { "TO_CHAR(DATE '2024-03-05', 'fmDay DD Month YYYY', " + french + ")", "Mardi 5 Mars 2024" },
+        { "TO_CHAR(DATE '2024-03-05', 'DY DD MON YYYY', " + french + ")", "MAR. 05 MARS  2024" },
+        { "TO_CHAR(DATE '2024-02-05', 'Mon/month/', " + french + ")", "Févr./février  /" },
+        { "TO_CHAR(DATE '2024-12-25', 'fmDAY MONTH', " + french + ")", "MERCREDI DÉCEMBRE" },
+        { "TO_CHAR(TO_DATE('5 März 2024', 'DD Month YYYY', " + german + "), 'YYYY-MM-DD')", "2024-03-05" },
+        { "TO_CHAR(TO_DATE('05-okt-2024', 'DD-MON-YYYY', " + german + "), 'YYYY-MM-DD')", "2024-10-05" },
+        { "TO_CHAR(TO_DATE('05-FÉVR.-2024', 'DD-MON-YYYY', " + french + "), 'YYYY-MM-DD')", "2024-02-05" },
+        { "TO_CHAR(TO_DATE('mardi 5 août 2024', 'Day DD Month YYYY', " + french + "), 'YYYY-MM-DD')", "2024-08-05" },
+    };
+    for (const auto& [call, expected] : written)
+        EXPECT_EQ(value(*c, "SELECT " + call + " FROM DUAL"), expected) << call.toStdString();
+    EXPECT_EQ(
+        oraCode([&] { value(*c, "SELECT TO_DATE('5 Mrz. 2024', 'DD MON YYYY', " + french + ") FROM DUAL"); }), 1843);
+
+    exec(*c, "ALTER SESSION SET NLS_DATE_LANGUAGE = FRENCH");
+    EXPECT_EQ(nlsParameter(*c, "NLS_DATE_LANGUAGE"), "FRENCH");
+    EXPECT_EQ(value(*c, "SELECT TO_CHAR(DATE '2024-08-15', 'fmDay DD month') FROM DUAL"), "Jeudi 15 août");
+    EXPECT_EQ(
+        value(*c, "SELECT TO_CHAR(NEXT_DAY(DATE '2024-03-05', 'VENDREDI'), 'YYYY-MM-DD') FROM DUAL"), "2024-03-08");
+    EXPECT_EQ(
+        value(*c, "SELECT TO_CHAR(TO_DATE('1 juil. 2024', 'DD MON YYYY'), 'YYYY-MM-DD') FROM DUAL"), "2024-07-01");
+    exec(*c, "ALTER SESSION SET NLS_DATE_LANGUAGE = GERMAN");
+    EXPECT_EQ(value(*c, "SELECT TO_CHAR(DATE '2024-03-03', 'fmDay') FROM DUAL"), "Sonntag");
+}

@@ -25,6 +25,7 @@
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/functions/timezones.h"
 #include "platform/db/embedded/sql/nlssettings.h"
+#include "platform/db/embedded/sql/number/decimalcharacter.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/rowid.h"
 #include "platform/db/embedded/sql/tokenstream.h"
@@ -458,6 +459,7 @@ void EmbeddedSession::releaseConnection()
     m_tempSpace->detach();
     m_tempSpace.reset();
     sqlite3_busy_handler(m_db, nullptr, nullptr);
+    DecimalCharacter::set(m_db, u'.');
     m_statementStop.detach();
     m_autonomous.reset();
     m_commitLog->transactionEnded();
@@ -1381,8 +1383,17 @@ void EmbeddedSession::setSessionParameter(const QString& name, const Token& valu
         NlsSettings(m_state).setDateLanguage(value.text);
     else if (name == u"nls_territory")
         NlsSettings(m_state).setTerritory(value.text);
+    else if (name == u"nls_numeric_characters")
+        NlsSettings(m_state).setNumericCharacters(value.text);
+    else if (name == u"nls_currency")
+        NlsSettings(m_state).setCurrency(value.text);
+    else if (name == u"nls_dual_currency")
+        NlsSettings(m_state).setDualCurrency(value.text);
+    else if (name == u"nls_iso_currency")
+        NlsSettings(m_state).setIsoCurrency(value.text);
     else
         setTraceOption(name.toUpper(), value);
+    DecimalCharacter::set(m_db, m_state.nlsNumericCharacters[0]);
     m_state.parameters.insert(name, kept);
 }
 

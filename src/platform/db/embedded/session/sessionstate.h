@@ -28,6 +28,11 @@ struct SessionState
     QString nlsDateLanguage = QStringLiteral("JAPANESE");
     QString nlsTerritory = QStringLiteral("JAPAN");
     QString nlsCurrency = QStringLiteral("￥");
+    QString nlsDualCurrency = QStringLiteral("￥");
+    // The territory whose ISO currency code C writes.
+    QString nlsIsoCurrency = QStringLiteral("JAPAN");
+    // The decimal character and the group separator.
+    QString nlsNumericCharacters = QStringLiteral(".,");
     // The zone ALTER SESSION SET TIME_ZONE set ("+05:00", "Europe/Paris"); empty for the computer's.
     QString timeZone;
     std::function<qint64(qint64 sequenceId)> nextValue;

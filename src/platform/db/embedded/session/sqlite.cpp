@@ -1,6 +1,7 @@
 #include "platform/db/embedded/session/sqlite.h"
 
 #include "platform/db/embedded/session/sqlitevalue.h"
+#include "platform/db/embedded/sql/number/decimalcharacter.h"
 #include "platform/db/embedded/storage/tempspace.h"
 
 #include <QByteArray>
@@ -25,8 +26,9 @@ void throwSqlite(sqlite3* db)
 
 void execSql(sqlite3* db, const QString& sql)
 {
-    char* error = nullptr;
+    const DecimalCharacter::Stepping stepping(db);
     const TempSpaceUse::Running running(db);
+    char* error = nullptr;
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : "");
         sqlite3_free(error);
@@ -115,6 +117,7 @@ Statement& Statement::bindText(int index, QByteArrayView utf8)
 bool Statement::step()
 {
     const TempSpaceUse::Running running(m_db);
+    const DecimalCharacter::Stepping stepping(m_db);
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;

@@ -1,7 +1,9 @@
 #include "platform/db/embedded/sql/formatmodel.h"
 
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/sql/functions/datenames.h"
 #include "platform/db/embedded/sql/functions/timezones.h"
+#include "platform/db/embedded/sql/number/decimalcharacter.h"
 #include "platform/db/exactnumber.h"
 
 #include <QHash>
@@ -18,9 +20,6 @@ namespace platform::db::embedded {
 
 namespace {
 
-const char* const kMonths[] = { "JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY", "AUGUST", "SEPTEMBER",
-    "OCTOBER", "NOVEMBER", "DECEMBER" };
-const char* const kDays[] = { "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY" };
 // Japanese day names, Monday first: "月曜日" in full, "月" abbreviated.
 const char16_t kJapaneseDays[] = u"月火水木金土日";
 const char* const kRomanMonths[] = { "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII" };
@@ -415,16 +414,14 @@ QString monthName(int month, bool abbreviated, DateLanguage language)
 {
     if (language == DateLanguage::Japanese)
         return QString::number(month) + u'月';
-    const QString name = QString::fromLatin1(kMonths[month - 1]);
-    return abbreviated ? name.left(3) : name;
+    return DateNames::of(language).month(month, abbreviated);
 }
 
 QString dayName(int dayOfWeek, bool abbreviated, DateLanguage language)
 {
     if (language == DateLanguage::Japanese)
         return QString(QChar(kJapaneseDays[dayOfWeek - 1])) + (abbreviated ? QString() : QStringLiteral("曜日"));
-    const QString name = QString::fromLatin1(kDays[dayOfWeek - 1]);
-    return abbreviated ? name.left(3) : name;
+    return DateNames::of(language).day(dayOfWeek, abbreviated);
 }
 
 // The digits of a fraction of a second: FFn writes n, FF six or, when the value has more, nine.
@@ -463,17 +460,20 @@ QString formatElement(const DatePiece& p, const Moment& moment, bool fill, DateL
     if (e == u"YEAR" || e == u"SYEAR")
         return (e == u"SYEAR" ? QString(d.year() < 0 ? u'-' : u' ') : QString())
             + spelledCase(spellYear(d.year()), p.written);
-    // Full names are padded to the longest name of the language unless FM is on.
-    const int longestName = language == DateLanguage::Japanese ? 3 : 9;
-    if (e == u"MONTH") {
-        const QString name = caseLike(monthName(d.month(), false, language), p.written);
-        return fill ? name : name.leftJustified(longestName);
+    // Names are padded to the longest of their kind in the language unless FM is on.
+    const bool japanese = language == DateLanguage::Japanese;
+    const DateNames& names = DateNames::of(language);
+    constexpr int kJapaneseWidth = 3;
+    if (e == u"MONTH" || e == u"MON") {
+        const bool abbreviated = e == u"MON";
+        const QString name = caseLike(monthName(d.month(), abbreviated, language), p.written);
+        if (fill || (japanese && abbreviated))
+            return name;
+        return name.leftJustified(japanese ? kJapaneseWidth : names.monthWidth(abbreviated));
     }
-    if (e == u"MON")
-        return caseLike(monthName(d.month(), true, language), p.written);
     if (e == u"DAY") {
         const QString name = caseLike(dayName(d.dayOfWeek(), false, language), p.written);
-        return fill ? name : name.leftJustified(longestName);
+        return fill ? name : name.leftJustified(japanese ? kJapaneseWidth : names.dayWidth());
     }
     if (e == u"DY")
         return caseLike(dayName(d.dayOfWeek(), true, language), p.written);
@@ -818,10 +818,17 @@ int dayOfWeekNamed(const QString& name, DateLanguage language)
     for (int day = 1; day <= 7; ++day) {
         if (language == DateLanguage::Japanese && written.startsWith(QChar(kJapaneseDays[day - 1])))
             return day;
-        if (startsWithAt(written, 0, QString::fromLatin1(kDays[day - 1]).left(3)))
+    }
+    // an abbreviation stands for the name without its period ("VEN" of "VENDREDI")
+    const DateNames& names = DateNames::of(language);
+    for (int day = 1; day <= 7; ++day) {
+        QString abbreviation = names.day(day, true);
+        if (abbreviation.endsWith(u'.'))
+            abbreviation.chop(1);
+        if (startsWithAt(written, 0, abbreviation))
             return day;
     }
-    return 0;
+    return language == DateLanguage::English ? 0 : dayOfWeekNamed(name, DateLanguage::English);
 }
 
 QDateTime parseDate(const QString& text, const QString& model, DateLanguage language)
@@ -869,6 +876,15 @@ Moment parseMoment(const QString& text, const QString& model, DateLanguage langu
         if (exact && p - start != maxDigits)
             raise(ora::kNumberDoesNotMatchFormatLength);
         return QStringView(text).mid(start, p - start).toInt();
+    };
+    const DateNames& languageNames = DateNames::of(language);
+    // A month or day name of the language (or English): its number, 0 for none.
+    auto readName = [&](bool month) {
+        skipBlanks();
+        const QStringView rest = QStringView(text).mid(p);
+        const auto [number, length] = month ? languageNames.readMonth(rest) : languageNames.readDay(rest);
+        p += length;
+        return number;
     };
     auto readWord = [&](const char* const* names, int count, int minLength) {
         skipBlanks();
@@ -964,7 +980,7 @@ Moment parseMoment(const QString& text, const QString& model, DateLanguage langu
         } else if (e == u"MON" || e == u"MONTH") {
             month = language == DateLanguage::Japanese ? readJapaneseMonth() : 0;
             if (!month)
-                month = readWord(kMonths, 12, 3);
+                month = readName(true);
             if (!month)
                 raise(ora::kNotAValidMonth);
         } else if (e == u"RM") {
@@ -1013,7 +1029,7 @@ Moment parseMoment(const QString& text, const QString& model, DateLanguage langu
             bc = startsWithAt(text, p, u"B");
             p += text.mid(p, 2).contains(u'.') ? 4 : 2;
         } else if (e == u"DY" || e == u"DAY") {
-            if (!(language == DateLanguage::Japanese && readJapaneseDay()) && !readWord(kDays, 7, 3))
+            if (!(language == DateLanguage::Japanese && readJapaneseDay()) && !readName(false))
                 raise(ora::kNotAValidDayOfTheWeek);
         } else if (e == u"D") {
             const int weekday = readNumber(1);
@@ -1129,9 +1145,10 @@ struct NumberModel
     bool hexLower = false;
     bool hexZeros = false;
     int shift = 0; // V: digits the value is multiplied by
-    QString integerPart; // 9, 0, ',' (G)
+    QString integerPart; // 9, 0, ',' and G
     QString fractionPart; // 9, 0
     bool hasPoint = false;
+    bool pointIsD = false; // the decimal character rather than a period
     int width = 0; // characters of the model that take a place in the output
 };
 
@@ -1209,6 +1226,7 @@ NumberModel readNumberModel(const QString& model)
             afterV = true;
         } else if ((c == u'.' || c == u'D') && !m.hasPoint && !afterV) {
             m.hasPoint = true;
+            m.pointIsD = c == u'D';
         } else if (c == u'9' || c == u'0') {
             if (afterV) {
                 ++m.shift;
@@ -1217,7 +1235,7 @@ NumberModel readNumberModel(const QString& model)
                 (m.hasPoint ? m.fractionPart : m.integerPart) += c;
             }
         } else if ((c == u',' || c == u'G') && !m.hasPoint && !m.integerPart.isEmpty()) {
-            m.integerPart += u',';
+            m.integerPart += c;
         } else {
             raise(ora::kInvalidNumberFormatModel);
         }
@@ -1271,27 +1289,33 @@ QString scientificDigits(const Decimal& value, int decimals)
     return digits.left(1) + u'.' + digits.mid(1) + exponentText(rounded.magnitude());
 }
 
-const QString kCurrency = QStringLiteral("￥");
+// The symbol a model's L, C or U writes.
+QString currencySymbol(const QString& element, const NumberSymbols& symbols)
+{
+    if (element == u"C")
+        return symbols.isoCurrency;
+    return element == u"U" ? symbols.dualCurrency : symbols.currency;
+}
 
 } // namespace
 
-QString formatNumber(double value, const QString& model)
+QString formatNumber(double value, const QString& model, const NumberSymbols& symbols)
 {
     const std::optional<Decimal> exact = Decimal::fromDouble(value);
-    return exact ? formatNumber(*exact, model) : QString(model.size() + 1, u'#');
+    return exact ? formatNumber(*exact, model, symbols) : QString(model.size() + 1, u'#');
 }
 
-QString formatNumber(const Decimal& exact, const QString& model)
+QString formatNumber(const Decimal& exact, const QString& model, const NumberSymbols& symbols)
 {
     const NumberModel m = readNumberModel(model);
     const QString overflow(model.size() + 1, u'#');
     const double value = exact.toDouble();
     if (m.textMinimum) {
         if (!m.scientific)
-            return exact.toText();
+            return decimalText(exact, symbols.decimal);
         const QString digits = QString::fromLatin1(exact.isZero() ? QByteArray("0") : exact.digits());
         return (exact.isNegative() ? QStringLiteral("-") : QString()) + digits.left(1)
-            + (digits.size() > 1 ? u'.' + digits.mid(1) : QString()) + exponentText(exact.magnitude());
+            + (digits.size() > 1 ? symbols.decimal + digits.mid(1) : QString()) + exponentText(exact.magnitude());
     }
     if (m.roman) {
         const qint64 n = std::llround(value);
@@ -1312,11 +1336,14 @@ QString formatNumber(const Decimal& exact, const QString& model)
     }
     const bool negative = exact.isNegative();
     const Decimal shifted = exact.times(Decimal::fromDigits(false, "1", m.shift));
+    const QChar point = m.pointIsD ? symbols.decimal : u'.';
     QString body;
     if (m.scientific) {
         body = scientificDigits(shifted, int(m.fractionPart.size()));
         if (!m.hasPoint)
             body.remove(u'.');
+        else
+            body.replace(u'.', point);
     } else {
         auto [whole, fraction] = decimalDigits(shifted, int(m.fractionPart.size()));
         const qsizetype digitPlaces = m.integerPart.count(u'9') + m.integerPart.count(u'0');
@@ -1334,9 +1361,9 @@ QString formatNumber(const Decimal& exact, const QString& model)
         for (qsizetype k = m.integerPart.size() - 1; k >= 0; --k) {
             const QChar c = m.integerPart[k];
             const bool zeroFilled = firstZero >= 0 && k >= firstZero;
-            if (c == u',') {
+            if (c == u',' || c == u'G') {
                 if (w >= 0 || zeroFilled)
-                    laid.prepend(u',');
+                    laid.prepend(c == u'G' ? symbols.group : u',');
                 else if (!m.fill)
                     laid.prepend(u' ');
             } else if (w >= 0) {
@@ -1361,7 +1388,7 @@ QString formatNumber(const Decimal& exact, const QString& model)
                 --keep;
             fraction.truncate(keep);
         }
-        body = laid + (m.hasPoint ? QStringLiteral(".") + fraction : QString());
+        body = laid + (m.hasPoint ? point + fraction : QString());
     }
     const bool isNegative = negative && body.contains(QRegularExpression(QStringLiteral("[1-9]")));
     const qsizetype firstShown = body.indexOf(QRegularExpression(QStringLiteral("[^ ]")));
@@ -1369,7 +1396,7 @@ QString formatNumber(const Decimal& exact, const QString& model)
     QString shown = body.mid(lead.size());
     QString prefix = m.dollar ? QStringLiteral("$") : QString();
     QString suffix;
-    QString currency = m.currency == u"C" ? QStringLiteral("JPY") : m.currency.isEmpty() ? QString() : kCurrency;
+    QString currency = m.currency.isEmpty() ? QString() : currencySymbol(m.currency, symbols);
     if (!currency.isEmpty() && !m.fill)
         currency = currency.rightJustified(10);
     if (!m.currencyLast)
@@ -1393,7 +1420,7 @@ QString formatNumber(const Decimal& exact, const QString& model)
     return lead + prefix + shown + suffix;
 }
 
-Decimal parseNumber(const QString& text, const QString& model)
+Decimal parseNumber(const QString& text, const QString& model, const NumberSymbols& symbols)
 {
     const NumberModel m = readNumberModel(model);
     QString t = text.trimmed();
@@ -1417,27 +1444,35 @@ Decimal parseNumber(const QString& text, const QString& model)
         negative = t.startsWith(u'-');
         t.remove(0, 1);
     }
-    for (const QString& symbol : { QStringLiteral("$"), kCurrency, QStringLiteral("JPY") })
-        t.remove(symbol);
+    for (const QString& symbol : { QStringLiteral("$"), symbols.currency, symbols.isoCurrency, symbols.dualCurrency })
+        if (!symbol.isEmpty())
+            t.remove(symbol);
     t = t.trimmed();
     if (t.startsWith(u'-')) {
         negative = true;
         t.remove(0, 1);
     }
-    qsizetype point = t.indexOf(u'.');
-    if (!m.integerPart.contains(u',') && t.left(point < 0 ? t.size() : point).contains(u','))
+    // The model's decimal character (D) or period starts the fraction; its group separators (G) and commas may
+    // stand before it only.
+    const qsizetype point = t.indexOf(m.pointIsD ? symbols.decimal : u'.');
+    QString whole = point < 0 ? t : t.left(point);
+    const auto separates = [&](QChar c) {
+        return (c == u',' && m.integerPart.contains(u',')) || (c == symbols.group && m.integerPart.contains(u'G'));
+    };
+    for (const QChar separator : { QChar(u','), symbols.group }) {
+        if (whole.contains(separator) && !separates(separator))
+            raise(ora::kInvalidNumber);
+        whole.remove(separator);
+    }
+    const QString read = point < 0 ? whole : whole + u'.' + t.mid(point + 1);
+    if (!m.scientific && (read.contains(u'e') || read.contains(u'E')))
         raise(ora::kInvalidNumber);
-    t.remove(u',');
-    point = t.indexOf(u'.');
-    if (!m.scientific && (t.contains(u'e') || t.contains(u'E')))
+    const std::optional<Decimal> number = read.isEmpty() ? std::nullopt : Decimal::parse(read);
+    if (!number)
         raise(ora::kInvalidNumber);
-    const std::optional<Decimal> read = t.isEmpty() ? std::nullopt : Decimal::parse(t);
-    if (!read)
+    if (!m.scientific && whole.size() > m.integerPart.count(u'9') + m.integerPart.count(u'0'))
         raise(ora::kInvalidNumber);
-    const qsizetype wholeDigits = (point < 0 ? t.size() : point);
-    if (!m.scientific && wholeDigits > m.integerPart.count(u'9') + m.integerPart.count(u'0'))
-        raise(ora::kInvalidNumber);
-    const Decimal v = read->times(Decimal::fromDigits(false, "1", -m.shift));
+    const Decimal v = number->times(Decimal::fromDigits(false, "1", -m.shift));
     return negative ? v.negated() : v;
 }
 

@@ -55,7 +55,7 @@ std::optional<Moment> readStoredMoment(const char* text, qsizetype length);
 QString storedWallClock(const Moment& value);
 
 // The language of month and day names (NLS_DATE_LANGUAGE).
-enum class DateLanguage { English, Japanese };
+enum class DateLanguage { English, Japanese, German, French };
 
 // Oracle date format models in both directions: every documented element with the TH and SP suffixes, FM and FX,
 // "text" and punctuation; ORA-01821 for letters that are no element. parseDate raises the ORA error Oracle gives
@@ -73,11 +73,23 @@ int dateFormatWidth(const QString& model);
 // abbreviation, with anything after the abbreviation ignored; 0 for no day.
 int dayOfWeekNamed(const QString& name, DateLanguage language);
 
+// The characters numbers are written and read with: D and G of a format model (NLS_NUMERIC_CHARACTERS), L
+// (NLS_CURRENCY), C (the ISO code of NLS_ISO_CURRENCY's territory) and U (NLS_DUAL_CURRENCY). TM writes the decimal
+// character too.
+struct NumberSymbols
+{
+    QChar decimal = u'.';
+    QChar group = u',';
+    QString currency = QStringLiteral("￥");
+    QString isoCurrency = QStringLiteral("JPY");
+    QString dualCurrency = QStringLiteral("￥");
+};
+
 // Oracle number format models (9 0 , . G D $ L C U B S MI PR EEEE V X RN TM FM) both ways; ORA-01481 for a model
 // that holds anything else, ORA-01722 for a text that does not match.
-QString formatNumber(double value, const QString& model);
-QString formatNumber(const Decimal& value, const QString& model);
-Decimal parseNumber(const QString& text, const QString& model);
+QString formatNumber(double value, const QString& model, const NumberSymbols& symbols = {});
+QString formatNumber(const Decimal& value, const QString& model, const NumberSymbols& symbols = {});
+Decimal parseNumber(const QString& text, const QString& model, const NumberSymbols& symbols = {});
 // The most characters a number format model writes, as the type of TO_CHAR(number, 'model') gives it: each digit,
 // group and decimal place one, the sign one (PR two), a currency symbol ten, EEEE five, RN fifteen, TM 64.
 int numberFormatWidth(const QString& model);

@@ -7,6 +7,7 @@
 #include "platform/db/embedded/sql/interval.h"
 #include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/sql/nlssettings.h"
+#include "platform/db/embedded/sql/number/decimalcharacter.h"
 #include "platform/db/embedded/sql/number/numbervalue.h"
 #include "platform/db/embedded/sql/rowid.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
@@ -236,15 +237,24 @@ QString toCharAny(sqlite3_context* ctx, int argc, Args argv)
     const std::optional<Decimal> stored = wideNumber(argv[0]);
     if (isNumeric(argv[0]) || stored) {
         const Decimal value = stored ? *stored : decimalOf(argv[0]);
-        return argc > 1 ? formatNumber(value, text(argv[1])) : value.toText();
+        if (argc == 1)
+            return decimalText(value, stateOf(ctx)->nlsNumericCharacters[0]);
+        return formatNumber(value, text(argv[1]), numberSymbolsOf(*stateOf(ctx), nlsArgument(argc, argv, 2)));
     }
-    Q_UNUSED(ctx);
     return text(argv[0]);
+}
+
+// TO_NUMBER(text, model [, nls]): the text read with the model and the session's or the argument's characters.
+void resultNumberRead(sqlite3_context* ctx, int argc, Args argv)
+{
+    NULL_IF_ANY_NULL;
+    resultDecimal(
+        ctx, parseNumber(text(argv[0]), text(argv[1]), numberSymbolsOf(*stateOf(ctx), nlsArgument(argc, argv, 2))));
 }
 
 // The operands of "||" joined when one is a number that SQLite's text of it would not write as Oracle does (a
 // fraction, a long number); a null text when none is.
-QString joinedWithNumbers(int argc, Args argv)
+QString joinedWithNumbers(int argc, Args argv, QChar decimal)
 {
     std::vector<std::optional<Decimal>> numbers;
     numbers.resize(size_t(argc));
@@ -257,7 +267,7 @@ QString joinedWithNumbers(int argc, Args argv)
         return {};
     QString joined;
     for (int i = 0; i < argc; ++i)
-        joined += numbers[size_t(i)] ? numbers[size_t(i)]->toText() : text(argv[i]);
+        joined += numbers[size_t(i)] ? decimalText(*numbers[size_t(i)], decimal) : text(argv[i]);
     return joined;
 }
 
@@ -302,14 +312,15 @@ const Definition kDefinitions[] = {
     { "KL_NLS_JSON", 0, false, KL_FN({
          const SessionState* s = stateOf(ctx);
          const QString json = QStringLiteral(
-             R"({"NLS_LANGUAGE":"%1","NLS_TERRITORY":"%2","NLS_CURRENCY":"%6","NLS_ISO_CURRENCY":"%2",)"
-             R"("NLS_NUMERIC_CHARACTERS":".,","NLS_CALENDAR":"GREGORIAN","NLS_DATE_FORMAT":"%3",)"
+             R"({"NLS_LANGUAGE":"%1","NLS_TERRITORY":"%2","NLS_CURRENCY":"%6","NLS_ISO_CURRENCY":"%8",)"
+             R"("NLS_NUMERIC_CHARACTERS":"%9","NLS_CALENDAR":"GREGORIAN","NLS_DATE_FORMAT":"%3",)"
              R"("NLS_DATE_LANGUAGE":"%7","NLS_SORT":"BINARY","NLS_TIME_FORMAT":"HH24:MI:SSXFF",)"
              R"("NLS_TIMESTAMP_FORMAT":"%4","NLS_TIME_TZ_FORMAT":"HH24:MI:SSXFF TZR",)"
-             R"("NLS_TIMESTAMP_TZ_FORMAT":"%5","NLS_DUAL_CURRENCY":"%6",)"
+             R"("NLS_TIMESTAMP_TZ_FORMAT":"%5","NLS_DUAL_CURRENCY":"%10",)"
              R"("NLS_COMP":"BINARY","NLS_LENGTH_SEMANTICS":"BYTE","NLS_NCHAR_CONV_EXCP":"FALSE"})")
                                   .arg(s->nlsLanguage, s->nlsTerritory, s->nlsDateFormat, s->nlsTimestampFormat,
-                                      s->nlsTimestampTzFormat, s->nlsCurrency, s->nlsDateLanguage);
+                                      s->nlsTimestampTzFormat, s->nlsCurrency, s->nlsDateLanguage, s->nlsIsoCurrency,
+                                      s->nlsNumericCharacters, s->nlsDualCurrency);
          resultText(ctx, json);
      }) },
     { "KL_NEXTVAL", 1, false, KL_FN({
@@ -345,7 +356,8 @@ const Definition kDefinitions[] = {
          // Oracle's "||" over a run of operands: a NULL counts as an empty text, and an empty result is NULL. The
          // texts are joined as they are stored, without a round trip through QString; numbers other than whole
          // ones are written as Oracle writes them.
-         if (const QString withNumbers = joinedWithNumbers(argc, argv); !withNumbers.isNull()) {
+         const QChar decimal = stateOf(ctx)->nlsNumericCharacters[0];
+         if (const QString withNumbers = joinedWithNumbers(argc, argv, decimal); !withNumbers.isNull()) {
              resultText(ctx, withNumbers);
              return;
          }
@@ -446,6 +458,8 @@ const Definition kDefinitions[] = {
              formatDate(
                  d, argc > 1 ? text(argv[1]) : s->nlsDateFormat, dateLanguageOf(*s, nlsArgument(argc, argv, 2))));
      }) },
+    { "TO_NUMBER", 2, true, KL_FN(resultNumberRead(ctx, argc, argv)) },
+    { "TO_NUMBER", 3, true, KL_FN(resultNumberRead(ctx, argc, argv)) },
     { "KL_TO_CHAR_NUM", -1, true, KL_FN({
          NULL_IF_ANY_NULL;
          resultText(ctx, toCharAny(ctx, argc, argv));

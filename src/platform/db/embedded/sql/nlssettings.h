@@ -23,6 +23,13 @@ public:
     // NLS_LANGUAGE with the date language it implies.
     void setLanguage(const QString& language);
     void setDateLanguage(const QString& language);
+    // NLS_NUMERIC_CHARACTERS: two different single-byte characters, neither a digit nor + - < >.
+    void setNumericCharacters(const QString& characters);
+    // NLS_CURRENCY and NLS_DUAL_CURRENCY: at most ten bytes.
+    void setCurrency(const QString& symbol);
+    void setDualCurrency(const QString& symbol);
+    // NLS_ISO_CURRENCY: a territory, whose ISO currency code C writes.
+    void setIsoCurrency(const QString& territory);
     // "language_territory.charset", every part optional: the client's NLS_LANG.
     void applyClientSetting(const QString& nlsLang);
 
@@ -35,5 +42,9 @@ DateLanguage dateLanguageOf(const SessionState& state);
 // The language a conversion function's NLS argument names ("NLS_DATE_LANGUAGE = JAPANESE"), the session's without
 // one; ORA-12702 for an argument naming no language the engine knows.
 DateLanguage dateLanguageOf(const SessionState& state, const QString& parameters);
+// The characters the session writes and reads numbers with; with a conversion function's NLS argument
+// ("NLS_NUMERIC_CHARACTERS = ',.' NLS_CURRENCY = 'EUR' NLS_ISO_CURRENCY = AMERICA") those it names instead.
+// ORA-12702 for an argument that names anything else or a value that is none.
+NumberSymbols numberSymbolsOf(const SessionState& state, const QString& parameters = {});
 
 } // namespace platform::db::embedded

@@ -35,12 +35,13 @@ void convertTo(Target target, sqlite3_context* ctx, int argc, sqlite3_value** ar
     const auto& state = *static_cast<const SessionState*>(sqlite3_user_data(ctx));
     const QString value = text(argv[0]);
     const QString format = argc > 1 && !isNull(argv[1]) ? text(argv[1]) : QString();
+    const QString nls = argc > 2 && !isNull(argv[2]) ? text(argv[2]) : QString();
     switch (target) {
     case Target::Number:
         if (format.isNull())
-            number(argv[0]);
+            decimalOf(argv[0]);
         else
-            parseNumber(value, format);
+            parseNumber(value, format, numberSymbolsOf(state, nls));
         return;
     case Target::YearToMonth:
     case Target::DayToSecond:
@@ -54,7 +55,7 @@ void convertTo(Target target, sqlite3_context* ctx, int argc, sqlite3_value** ar
     const QString sessionFormat = target == Target::Date ? state.nlsDateFormat
         : target == Target::Timestamp                    ? state.nlsTimestampFormat
                                                          : state.nlsTimestampTzFormat;
-    parseDate(value, format.isNull() ? sessionFormat : format, dateLanguageOf(state));
+    parseDate(value, format.isNull() ? sessionFormat : format, dateLanguageOf(state, nls));
 }
 
 // KL_VALIDATE_CONVERSION(type, value [, format [, nls]]): 1 where the value converts to the type (a NULL does),

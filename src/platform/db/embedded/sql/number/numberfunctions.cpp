@@ -1,5 +1,6 @@
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/sql/number/decimalcharacter.h"
 #include "platform/db/embedded/sql/number/exactsum.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
 
@@ -95,7 +96,7 @@ std::optional<Decimal> asNumber(sqlite3_value* v)
     case SQLITE_BLOB:
         return storedDecimal(v);
     default:
-        return Decimal::parse(text(v));
+        return readNumberText(text(v), DecimalCharacter::current());
     }
 }
 
@@ -252,10 +253,9 @@ const NumberFunction kFunctions[] = {
          else
              resultDecimal(ctx, decimalOf(argv[0]));
      }) },
-    { "TO_NUMBER", -1, KL_LIBRARY_FN({
-         if (argc > 1)
-             resultDecimal(ctx, parseNumber(text(argv[0]), text(argv[1])));
-         else if (isNumeric(argv[0]))
+    // TO_NUMBER with a format model reads it with the session's characters (functions.cpp).
+    { "TO_NUMBER", 1, KL_LIBRARY_FN({
+         if (isNumeric(argv[0]))
              sqlite3_result_value(ctx, argv[0]);
          else
              resultDecimal(ctx, decimalOf(argv[0]));

@@ -1,6 +1,7 @@
 #include "platform/db/embedded/sql/number/numbervalue.h"
 
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/sql/number/decimalcharacter.h"
 
 #include <QString>
 
@@ -59,7 +60,7 @@ Decimal decimalOf(sqlite3_value* v)
     case SQLITE_NULL:
         return {};
     default:
-        if (const auto d = Decimal::parse(storedText(v)))
+        if (const auto d = readNumberText(storedText(v), DecimalCharacter::current()))
             return *d;
         break;
     }
