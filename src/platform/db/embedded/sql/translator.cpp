@@ -1214,13 +1214,18 @@ QString Translator::core(
     const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out, const QString& limit, PendingOrder* order)
 {
     const bool distinctQuery = std::exchange(m_distinctQuery, c.distinct);
-    const auto restore = qScopeGuard([this, distinctQuery] { m_distinctQuery = distinctQuery; });
+    // The keys of a grouping set's order are its own query's, none of a query inside it.
+    const std::vector<OrderItem>* setOrder = std::exchange(m_setOrder, nullptr);
+    const auto restore = qScopeGuard([this, distinctQuery, setOrder] {
+        m_distinctQuery = distinctQuery;
+        m_setOrder = setOrder;
+    });
     if (c.connectBy)
         return hierarchical(c, scope, out, limit, order);
     if (!m_groupingSet) {
         std::vector<std::vector<const Expr*>> sets = groupingSets(c);
         if (!sets.empty())
-            return groupedBySets(c, scope, out, sets, order ? order->items : nullptr);
+            return groupedBySets(c, scope, out, sets, order);
     }
     std::vector<const Expr*> where;
     conjuncts(c.where.get(), where);
@@ -1320,8 +1325,9 @@ QString Translator::core(
     }
     QStringList items;
     std::vector<OutputColumn> columns;
+    const bool numberedColumns = sortNumbered || (m_groupingSet && setOrder);
     for (const auto& [sql, column] : selected) {
-        const QString name = sortNumbered ? QStringLiteral("KL$C%1").arg(columns.size() + 1) : column.name;
+        const QString name = numberedColumns ? QStringLiteral("KL$C%1").arg(columns.size() + 1) : column.name;
         if (!sql.isEmpty())
             items.append(sql.endsWith(u'*') ? sql : sql + QStringLiteral(" AS ") + quoteName(name));
         columns.push_back(column);
@@ -1329,6 +1335,8 @@ QString Translator::core(
     QStringList outerOrder;
     if (sortNumbered)
         outerOrder = numberedOrder(*order->items, columns, scope, items);
+    else if (m_groupingSet && setOrder)
+        m_setOrderKeys = numberedOrder(*setOrder, columns, scope, items);
     const QString head
         = QStringLiteral("SELECT ") + (c.distinct ? QStringLiteral("DISTINCT ") : QString()) + items.join(u", ");
     QString sql = head + QStringLiteral(" FROM ") + fromSql;

@@ -147,7 +147,7 @@ private:
     // GROUP BY with ROLLUP, CUBE or GROUPING SETS: its grouping sets, and the query as one grouped query per set.
     std::vector<std::vector<const Expr*>> groupingSets(const SelectCore& c) const;
     QString groupedBySets(const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out,
-        const std::vector<std::vector<const Expr*>>& sets, const std::vector<OrderItem>* orderBy);
+        const std::vector<std::vector<const Expr*>>& sets, PendingOrder* order);
     // ORA-00934, ORA-00937, ORA-00979 ... for expressions the block's grouping does not allow; how deep its aggregates
     // nest (grouping/).
     int checkGrouping(const SelectCore& c, const Scope& scope, const std::vector<OrderItem>* orderBy) const;
@@ -447,6 +447,10 @@ private:
     QStringList m_groupedAway;
     // GROUP_ID() of the grouping set being translated: how many sets before it group by the same expressions
     int m_groupId = 0;
+    // An ORDER BY over grouping sets with keys no select item gives (GROUPING(), an aggregate): each set's query
+    // computes them as extra columns, and the keys that order the sets' rows name those columns.
+    const std::vector<OrderItem>* m_setOrder = nullptr;
+    QStringList m_setOrderKeys;
     QStringList m_binds;
     QSet<qint64> m_referenced;
     QHash<qint64, const Expr*>

@@ -163,3 +163,32 @@ TEST_F(GroupingTest, RollupAndCubeWithoutAggregatesGiveOneRowPerGroup)
                 { "10", "20", "30", "<null>" } },
         });
 }
+
+TEST_F(GroupingTest, OrderByGroupingOrdersTheRowsOfEveryGroupingSet)
+{
+    auto c = logon("SCOTT", "tiger");
+    expectCases(*c,
+        {
+            // the totals after the rows they add up, the grand total last
+            { "SELECT DEPTNO, JOB, SUM(SAL) FROM EMP WHERE DEPTNO IN (10, 20) GROUP BY ROLLUP (DEPTNO, JOB) "
+              "ORDER BY DEPTNO, GROUPING(JOB), JOB",
+                0,
+                { "10|CLERK|1300", "10|MANAGER|2450", "10|PRESIDENT|5000", "10|<null>|8750", "20|ANALYST|6000",
+                    "20|CLERK|1900", "20|MANAGER|2975", "20|<null>|10875", "<null>|<null>|19625" } },
+            // the grand total first, then each department's total before its rows
+            { "SELECT DEPTNO, JOB, COUNT(*) N FROM EMP WHERE DEPTNO <> 20 GROUP BY ROLLUP (DEPTNO, JOB) "
+              "ORDER BY GROUPING(DEPTNO) DESC, DEPTNO, GROUPING(JOB) DESC, N DESC, JOB",
+                0,
+                { "<null>|<null>|9", "10|<null>|3", "10|CLERK|1", "10|MANAGER|1", "10|PRESIDENT|1", "30|<null>|6",
+                    "30|SALESMAN|4", "30|CLERK|1", "30|MANAGER|1" } },
+            { "SELECT DEPTNO, JOB FROM EMP WHERE DEPTNO = 10 GROUP BY CUBE (DEPTNO, JOB) "
+              "ORDER BY GROUPING_ID(DEPTNO, JOB) DESC, JOB DESC",
+                0,
+                { "<null>|<null>", "<null>|PRESIDENT", "<null>|MANAGER", "<null>|CLERK", "10|<null>", "10|PRESIDENT",
+                    "10|MANAGER", "10|CLERK" } },
+            // an aggregate the select list does not show
+            { "SELECT DEPTNO FROM EMP GROUP BY ROLLUP (DEPTNO) ORDER BY SUM(SAL)", 0, { "10", "30", "20", "<null>" } },
+            { "SELECT DEPTNO FROM EMP GROUP BY ROLLUP (DEPTNO) ORDER BY GROUPING(DEPTNO), 2", 1785 },
+            { "SELECT DEPTNO FROM EMP GROUP BY ROLLUP (DEPTNO) ORDER BY GROUPING(DEPTNO), SAL", 979 },
+        });
+}

@@ -3,6 +3,8 @@
 #include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/sql/translator.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace platform::db::embedded {
@@ -85,8 +87,15 @@ std::vector<std::vector<const Expr*>> Translator::groupingSets(const SelectCore&
 }
 
 QString Translator::groupedBySets(const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out,
-    const std::vector<std::vector<const Expr*>>& sets, const std::vector<OrderItem>* orderBy)
+    const std::vector<std::vector<const Expr*>>& sets, PendingOrder* order)
 {
+    const std::vector<OrderItem>* orderBy = order ? order->items : nullptr;
+    // Keys other than a select item's position or name are computed by each set's query.
+    const bool computedOrder = orderBy && std::any_of(orderBy->begin(), orderBy->end(), [](const OrderItem& item) {
+        return item.expr->kind != Expr::Kind::Number && item.expr->kind != Expr::Kind::Column;
+    });
+    m_setOrder = computedOrder ? orderBy : nullptr;
+    const auto restore = qScopeGuard([this] { m_setOrder = nullptr; });
     // One grouped query per set, joined by UNION ALL: the grouping expressions outside the set read NULL, and
     // GROUPING() tells which they are.
     QStringList all;
@@ -98,6 +107,7 @@ QString Translator::groupedBySets(const SelectCore& c, Scope& scope, std::vector
         }
     }
     QStringList parts;
+    std::vector<OutputColumn> columns;
     std::vector<QStringList> seen;
     for (const auto& set : sets) {
         QStringList inSet;
@@ -115,7 +125,7 @@ QString Translator::groupedBySets(const SelectCore& c, Scope& scope, std::vector
         Scope branch;
         branch.parent = scope.parent;
         branch.ctes = scope.ctes;
-        parts.append(core(c, branch, out, QString()));
+        parts.append(core(c, branch, &columns, QString()));
         if (scope.sources.empty()) {
             scope.sources = branch.sources;
             checkGrouping(c, branch, orderBy);
@@ -124,7 +134,16 @@ QString Translator::groupedBySets(const SelectCore& c, Scope& scope, std::vector
     m_groupingSet = nullptr;
     m_groupedAway.clear();
     m_groupId = 0;
-    return QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL ")) + u')';
+    if (out)
+        *out = columns;
+    const QString united = QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL ")) + u')';
+    if (!computedOrder)
+        return united;
+    QStringList names;
+    for (size_t i = 0; i < columns.size(); ++i)
+        names.append(QStringLiteral("\"KL$C%1\" AS %2").arg(i + 1).arg(quoteName(columns[i].name)));
+    order->applied = true;
+    return QStringLiteral("SELECT %1 FROM (%2) ORDER BY %3").arg(names.join(u", "), united, m_setOrderKeys.join(u", "));
 }
 
 int Translator::checkGrouping(const SelectCore& c, const Scope& scope, const std::vector<OrderItem>* orderBy) const
