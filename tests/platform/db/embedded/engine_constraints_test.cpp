@@ -145,8 +145,7 @@ TEST_F(EmbeddedTest, DeferredConstraintsAreCheckedAtCommit)
         EXPECT_EQ(
             value(*c, "SELECT COUNT(*) FROM ORDERS") + value(*c, "SELECT COUNT(*) FROM DEPT WHERE DEPTNO = 70"), "10");
     }
-    // SET CONSTRAINTS takes the constraints it names as they are checked; switching them within a transaction is
-    // not done.
+    // SET CONSTRAINTS names deferrable constraints (a key checked immediately stays so).
     const struct
     {
         const char* sql;
@@ -155,8 +154,8 @@ TEST_F(EmbeddedTest, DeferredConstraintsAreCheckedAtCommit)
         { "SET CONSTRAINT ORDERS_FK, SCOTT.ORDERS_QTY DEFERRED", 0 },
         { "SET CONSTRAINTS ALL DEFERRED", 0 },
         { "SET CONSTRAINTS SYS_C0 IMMEDIATE", 2448 },
-        { "SET CONSTRAINTS ORDERS_FK IMMEDIATE", 3001 },
-        { "SET CONSTRAINTS ALL IMMEDIATE", 3001 },
+        { "SET CONSTRAINTS ORDERS_FK IMMEDIATE", 0 },
+        { "SET CONSTRAINTS ALL IMMEDIATE", 0 },
         { "SET CONSTRAINTS ALL LATER", 905 },
     };
     for (const auto& tc : setCases)
@@ -165,6 +164,50 @@ TEST_F(EmbeddedTest, DeferredConstraintsAreCheckedAtCommit)
         *c, "SELECT CONSTRAINT_NAME FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'ORDERS' AND CONSTRAINT_TYPE = 'P'");
     EXPECT_EQ(oraCode([&] { exec(*c, "SET CONSTRAINT " + notDeferrable + " IMMEDIATE"); }), 0);
     EXPECT_EQ(oraCode([&] { exec(*c, "SET CONSTRAINT " + notDeferrable + " DEFERRED"); }), 2447);
+}
+
+TEST_F(EmbeddedTest, SetConstraintsImmediateChecksDeferredConstraintsFromThenOn)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TABLE LINES (ID NUMBER CONSTRAINT LINES_UK UNIQUE DEFERRABLE INITIALLY DEFERRED, DEPTNO NUMBER "
+        "CONSTRAINT LINES_FK REFERENCES DEPT DEFERRABLE INITIALLY DEFERRED, QTY NUMBER CONSTRAINT LINES_QTY CHECK "
+        "(QTY > 0) DEFERRABLE INITIALLY DEFERRED)");
+    const auto count = [&] { return value(*c, "SELECT COUNT(*) FROM LINES"); };
+    exec(*c, "INSERT INTO LINES VALUES (1, 50, 1)");
+    // The switch fails while the rows break a constraint, which stays deferred.
+    EXPECT_EQ(errorText([&] { exec(*c, "SET CONSTRAINTS ALL IMMEDIATE"); }),
+        "ORA-02291: integrity constraint (SCOTT.LINES_FK) violated - parent key not found");
+    exec(*c, "INSERT INTO LINES VALUES (2, 60, 1)");
+    exec(*c, "INSERT INTO DEPT VALUES (50, 'NEW', NULL)");
+    exec(*c, "DELETE FROM LINES WHERE ID = 2");
+    exec(*c, "SET CONSTRAINTS ALL IMMEDIATE");
+    // From now on each statement is checked, and a statement that breaks a constraint is undone alone.
+    const QList<QPair<QString, QString>> refused = {
+        { "INSERT INTO LINES VALUES (2, 60, 1)",
+            "ORA-02291: integrity constraint (SCOTT.LINES_FK) violated - parent key not found" },
+        { "INSERT INTO LINES VALUES (1, 50, 1)", "ORA-00001: unique constraint (SCOTT.LINES_UK) violated" },
+        { "UPDATE LINES SET QTY = -QTY", "ORA-02290: check constraint (SCOTT.LINES_QTY) violated" },
+    };
+    for (const auto& statement : refused)
+        EXPECT_EQ(errorText([&] { exec(*c, statement.first); }), statement.second) << statement.first.toStdString();
+    EXPECT_EQ(count(), "1");
+    // DEFERRED lets one wait for COMMIT again.
+    exec(*c, "SET CONSTRAINT LINES_FK DEFERRED");
+    exec(*c, "INSERT INTO LINES VALUES (3, 70, 1)");
+    EXPECT_EQ(errorText([&] { c->commit(); }),
+        "ORA-02091: transaction rolled back\nORA-02291: integrity constraint (SCOTT.LINES_FK) violated - parent "
+        "key not found");
+    EXPECT_EQ(count(), "0");
+    // The next transaction checks them as their definitions say.
+    exec(*c, "INSERT INTO LINES VALUES (4, 80, -1)");
+    EXPECT_EQ(count(), "1");
+    c->rollback();
+    exec(*c, "SET CONSTRAINT SCOTT.LINES_QTY IMMEDIATE");
+    EXPECT_EQ(errorText([&] { exec(*c, "INSERT INTO LINES VALUES (4, NULL, -1)"); }),
+        "ORA-02290: check constraint (SCOTT.LINES_QTY) violated");
+    exec(*c, "INSERT INTO LINES VALUES (4, 80, 1)");
+    EXPECT_EQ(count(), "1");
 }
 
 TEST_F(EmbeddedTest, DeferrableKeysCheckedImmediatelyRefuseDuplicatesAtOnce)

@@ -67,6 +67,8 @@ public:
     static QString violationQuery(sqlite3* db, const SessionIdentity& who, qint64 conId);
     // Checks the constraints whose checking waits for COMMIT: ORA-02091 with the broken constraint's error.
     static void checkDeferredConstraints(sqlite3* db, const SessionIdentity& who, StatementCache& statements);
+    // Checks constraints now: ORA-02290, ORA-02291 or ORA-00001 for the first one the table's rows break.
+    static void checkConstraints(sqlite3* db, const SessionIdentity& who, const QList<qint64>& conIds);
 
     // Counts an index's rows and keys into its optimizer statistics.
     void gatherIndexStatistics(qint64 indexId);
@@ -667,6 +669,16 @@ private:
     // Drops the key's index when the constraint made it, and the engine's own unique index beside an adopted one.
     void detachIndex(qint64 conId);
     static QString keyIndexStorage(const QString& owner, const QString& constraintName);
+    struct NamedConstraint
+    {
+        qint64 conId;
+        QString name; // OWNER.NAME
+        QString type;
+    };
+    // The error number and the name of the first of the constraints the rows of its table break; none when they
+    // all hold.
+    static std::optional<std::pair<int, QString>> firstBroken(
+        sqlite3* db, const SessionIdentity& who, const std::vector<NamedConstraint>& constraints);
     // The column lists of the table's primary and unique keys ("A,B").
     QStringList keyColumns(qint64 tableId) const;
     QString storageOf(qint64 objectId) const;

@@ -672,21 +672,46 @@ void DdlExecutor::checkDeferredConstraints(sqlite3* db, const SessionIdentity& w
     if (!cons.handle())
         cons = Statement(db, listSql);
     cons.reset();
-    std::vector<std::tuple<qint64, QString, QString>> list;
+    std::vector<NamedConstraint> list;
     while (cons.step())
-        list.emplace_back(cons.integer(0), cons.text(1) + u'.' + cons.text(2), cons.text(3));
+        list.push_back({ cons.integer(0), cons.text(1) + u'.' + cons.text(2), cons.text(3) });
     cons.reset();
-    for (const auto& [conId, name, type] : list) {
-        Statement probe(db, violationQuery(db, who, conId));
+    if (const auto broken = firstBroken(db, who, list))
+        throw DatabaseError(ora::kTransactionRolledBack,
+            oraText(ora::kTransactionRolledBack)
+                + QStringLiteral("\nORA-%1: ").arg(broken->first, 5, 10, QLatin1Char('0'))
+                + oraText(broken->first, { broken->second }));
+}
+
+void DdlExecutor::checkConstraints(sqlite3* db, const SessionIdentity& who, const QList<qint64>& conIds)
+{
+    std::vector<NamedConstraint> list;
+    Statement cons(
+        db, QStringLiteral("SELECT OWNER, CONSTRAINT_NAME, CONSTRAINT_TYPE FROM KL$CONSTRAINTS WHERE CON_ID = ?1"));
+    for (const qint64 conId : conIds) {
+        cons.reset();
+        cons.bindAll(conId);
+        if (cons.step())
+            list.push_back({ conId, cons.text(0) + u'.' + cons.text(1), cons.text(2) });
+    }
+    cons = Statement();
+    if (const auto broken = firstBroken(db, who, list))
+        raise(broken->first, { broken->second });
+}
+
+std::optional<std::pair<int, QString>> DdlExecutor::firstBroken(
+    sqlite3* db, const SessionIdentity& who, const std::vector<NamedConstraint>& constraints)
+{
+    for (const NamedConstraint& c : constraints) {
+        Statement probe(db, violationQuery(db, who, c.conId));
         if (!probe.step())
             continue;
-        const int code = type == u"C" ? ora::kCheckConstraintViolated
-            : type == u"R"            ? ora::kParentKeyNotFound
-                                      : ora::kUniqueConstraintViolated;
-        throw DatabaseError(ora::kTransactionRolledBack,
-            oraText(ora::kTransactionRolledBack) + QStringLiteral("\nORA-%1: ").arg(code, 5, 10, QLatin1Char('0'))
-                + oraText(code, { name }));
+        const int code = c.type == u"C" ? ora::kCheckConstraintViolated
+            : c.type == u"R"            ? ora::kParentKeyNotFound
+                                        : ora::kUniqueConstraintViolated;
+        return std::make_pair(code, c.name);
     }
+    return std::nullopt;
 }
 
 QString DdlExecutor::uniqueConstraintName(sqlite3* db, const QString& sqliteMessage)

@@ -713,6 +713,7 @@ void EmbeddedSession::commitTransaction(bool waitForLog)
         m_autonomous->commit();
         return;
     }
+    m_immediateConstraints.clear();
     if (m_plsql)
         m_plsql->transactionEnded();
     if (m_links)
@@ -786,6 +787,7 @@ void EmbeddedSession::rollback()
         m_links->rollback();
     if (m_tracer)
         m_tracer->transactionEnd(true, !m_inTransaction);
+    m_immediateConstraints.clear();
     if (m_inTransaction)
         undoTransaction();
 }

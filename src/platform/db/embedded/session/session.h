@@ -426,6 +426,8 @@ private:
     bool m_autoCommit = false;
     bool m_inTransaction = false;
     bool m_readOnlyTransaction = false; // SET TRANSACTION READ ONLY, till COMMIT or ROLLBACK
+    // The constraints checked at COMMIT that SET CONSTRAINTS made the transaction check after each statement
+    QList<qint64> m_immediateConstraints;
     bool m_containerMaxSize = false; // a PDB with a STORAGE MAXSIZE: a full file is the container's limit
     std::optional<SpaceLimit> m_spaceLimit; // while the session has its connection
     bool m_lowOnSpace = false; // the transaction's statements keep savepoints, for little room is left

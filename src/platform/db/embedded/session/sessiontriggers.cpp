@@ -1,4 +1,5 @@
 #include "platform/db/embedded/catalog/mviewstaleness.h"
+#include "platform/db/embedded/ddl/ddl.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plsql/compiler.h"
 #include "platform/db/embedded/session/cursor.h"
@@ -689,7 +690,7 @@ void EmbeddedSession::runStatementRows(
     const TableUse use = tableUse(targetId);
     if (!m_containerMaxSize && m_spaceLimit->applyWhenDiskLostRoom())
         m_lowOnSpace = true;
-    savepoint = savepoint || m_lowOnSpace || !use.spaces.empty();
+    savepoint = savepoint || m_lowOnSpace || !use.spaces.empty() || !m_immediateConstraints.empty();
     if (savepoint)
         execSql(m_db, QStringLiteral("SAVEPOINT KL$STATEMENT"));
     const auto undo = [&] {
@@ -715,6 +716,8 @@ void EmbeddedSession::runStatementRows(
                 m_segmentSpace.forget();
             });
         addIntervalPartitions(targetId);
+        if (!m_immediateConstraints.empty())
+            DdlExecutor::checkConstraints(m_db, m_state.who, m_immediateConstraints);
         if (use.feedsMaterializedViews && sqlite3_total_changes64(m_db) != changesBefore)
             MaterializedViewStaleness(m_db).markChanged(targetId);
     } catch (const SqliteError& e) {
