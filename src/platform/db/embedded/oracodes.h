@@ -215,6 +215,7 @@ constexpr int kAdminOptionNotGranted = 1932;
 constexpr int kCannotRevokeOthersGrants = 1927;
 constexpr int kCannotGrantToARole = 1931;
 constexpr int kRoleNotGranted = 1951;
+constexpr int kDefaultRoleNotGranted = 1955;
 constexpr int kSystemPrivilegesNotGranted = 1952;
 constexpr int kMissingOrInvalidRolePassword = 1979;
 constexpr int kCannotGrantPrivilegesToYourself = 1990;

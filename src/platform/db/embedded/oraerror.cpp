@@ -167,6 +167,7 @@ const std::pair<int, const char*> kTexts[] = {
     { ora::kRevokeOnlyFromWholeTable, "UPDATE/REFERENCES may only be REVOKEd from the whole table, not by column" },
     { ora::kCannotGrantToARole, "cannot grant %1 to a role" },
     { ora::kRoleNotGranted, "ROLE '%1' not granted to '%2'" },
+    { ora::kDefaultRoleNotGranted, "DEFAULT ROLE '%1' not granted to user" },
     { ora::kRoleNotGrantedOrDoesNotExist, "role '%1' not granted or does not exist" },
     { ora::kAdminOptionNotGranted, "ADMIN option not granted for role '%1'" },
     { ora::kTemporaryTablespaceAsDefault, "cannot specify temporary tablespace as default tablespace" },

@@ -181,6 +181,19 @@ QSet<QString> Catalog::grantedRoles(const QString& user) const
     return roles;
 }
 
+QSet<QString> Catalog::rolesWithoutPassword(const QString& user, bool defaultOnly) const
+{
+    Statement& s = statement(QStringLiteral(
+        "SELECT P.GRANTED_ROLE FROM KL$ROLEPRIVS P JOIN KL$USERS R ON R.NAME = P.GRANTED_ROLE AND R.TYPE = 'ROLE' "
+        "WHERE P.GRANTEE IN (?1, 'PUBLIC') AND R.PASSWORD IS NULL AND (?2 = 0 OR P.DEFAULT_ROLE = 'YES')"));
+    const ResetAfterUse resetS { s };
+    s.bindAll(user, defaultOnly ? 1 : 0);
+    QSet<QString> roles;
+    while (s.step())
+        roles.insert(s.text(0));
+    return roles;
+}
+
 void Catalog::loadPrivileges(SessionIdentity& who) const
 {
     who.superuser = who.user == u"SYS";

@@ -93,6 +93,10 @@ public:
     SessionIdentity ownerRights(const QString& owner) const;
     // The roles granted to the user, directly or through other roles granted to it.
     QSet<QString> grantedRoles(const QString& user) const;
+    // The roles granted directly to the user or to PUBLIC that need no password of their own (only SET ROLE with its
+    // password enables a role that has one); with defaultOnly, of those the user's default roles, which a logon
+    // enables.
+    QSet<QString> rolesWithoutPassword(const QString& user, bool defaultOnly) const;
 
     sqlite3* db() const { return m_db; }
 

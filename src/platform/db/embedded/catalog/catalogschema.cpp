@@ -1837,7 +1837,8 @@ void installDictionary(sqlite3* db)
     execSql(db, QString::fromUtf8(kLaterCatalogTables));
     addMissingColumns(db, QStringLiteral("KL$TABLES"), { "SAMPLE_SIZE INTEGER" });
     addMissingColumns(db, QStringLiteral("KL$USERS"),
-        { "EXTERNAL_NAME TEXT", "FAILED_LOGINS INTEGER DEFAULT 0", "PASSWORD_CHANGED TEXT" });
+        { "EXTERNAL_NAME TEXT", "FAILED_LOGINS INTEGER DEFAULT 0", "PASSWORD_CHANGED TEXT",
+            "DEFAULT_ROLES TEXT DEFAULT 'ALL'" });
     addMissingColumns(db, QStringLiteral("KL$PARAMETERS"), { "DEFAULT_VALUE TEXT" });
     seedInitParameters(db);
     addMissingColumns(db, QStringLiteral("KL$DATAFILES"), { "CREATED TEXT", "ONLINE_STATUS TEXT DEFAULT 'ONLINE'" });

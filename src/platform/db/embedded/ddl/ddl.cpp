@@ -2224,11 +2224,13 @@ void DdlExecutor::grant(TokenStream& in)
                 raise(ora::kInsufficientPrivileges);
         }
         for (const QString& grantee : grantees) {
+            if (isRole) {
+                grantRole(grantee, p, withOption);
+                continue;
+            }
             Statement s(m_db,
-                isRole ? QStringLiteral(
-                    "INSERT OR REPLACE INTO KL$ROLEPRIVS(GRANTEE, GRANTED_ROLE, ADMIN_OPTION) VALUES (?1, ?2, ?3)")
-                       : QStringLiteral(
-                           "INSERT OR REPLACE INTO KL$SYSPRIVS(GRANTEE, PRIVILEGE, ADMIN_OPTION) VALUES (?1, ?2, ?3)"));
+                QStringLiteral(
+                    "INSERT OR REPLACE INTO KL$SYSPRIVS(GRANTEE, PRIVILEGE, ADMIN_OPTION) VALUES (?1, ?2, ?3)"));
             s.bindAll(grantee, p, withOption ? QStringLiteral("YES") : QStringLiteral("NO"));
             s.exec();
         }

@@ -266,6 +266,8 @@ private:
     void dropRole(TokenStream& in);
     // Users and roles (ddlusers.cpp): one clause of CREATE or ALTER USER, false when there is none at the position.
     bool applyUserClause(const QString& name, TokenStream& in);
+    void setDefaultRoles(const QString& user, TokenStream& in);
+    void grantRole(const QString& grantee, const QString& role, bool withAdminOption);
     void setAuthentication(const QString& name, TokenStream& in);
     // PERMANENT, TEMPORARY or UNDO.
     QString tablespaceContents(const QString& tablespace) const;

@@ -135,9 +135,6 @@ bool DdlExecutor::applyUserClause(const QString& name, TokenStream& in)
             QStringLiteral(
                 "INSERT OR REPLACE INTO KL$QUOTAS(USERNAME, TABLESPACE_NAME, MAX_BYTES) VALUES (?1, ?2, ?3)"),
             name, tablespace, bytes);
-    } else if (in.acceptWords({ "DEFAULT", "ROLE" })) {
-        while (!in.atEnd())
-            in.take();
     } else {
         return false;
     }
@@ -185,7 +182,9 @@ void DdlExecutor::alterUser(TokenStream& in)
     bool newPassword = false;
     while (!in.atEnd()) {
         newPassword = newPassword || in.peekWord(u"IDENTIFIED");
-        if (!applyUserClause(name, in))
+        if (in.acceptWords({ "DEFAULT", "ROLE" }))
+            setDefaultRoles(name, in);
+        else if (!applyUserClause(name, in))
             in.fail(ora::kMissingOrInvalidOption);
     }
     // A new password ends the expiry the statement did not set itself.
@@ -252,9 +251,66 @@ void DdlExecutor::createRole(TokenStream& in)
             "KL$USERS)), ?1, 'ROLE', ?2, ?3, ?4, NULL, NULL)"));
     s.bindAll(name, auth.password, auth.externalName, now());
     s.exec();
+    grantRole(m_state.who.user, name, true);
+}
+
+// A role granted to a user is one of its default roles, unless its default roles are a list of roles or NONE.
+void DdlExecutor::grantRole(const QString& grantee, const QString& role, bool withAdminOption)
+{
     execBound(m_db,
-        QStringLiteral("INSERT INTO KL$ROLEPRIVS(GRANTEE, GRANTED_ROLE, ADMIN_OPTION) VALUES (?1, ?2, 'YES')"),
-        m_state.who.user, name);
+        QStringLiteral(
+            "INSERT INTO KL$ROLEPRIVS(GRANTEE, GRANTED_ROLE, ADMIN_OPTION, DEFAULT_ROLE) VALUES (?1, ?2, ?3, "
+            "IFNULL((SELECT 'NO' FROM KL$USERS WHERE NAME = ?1 AND DEFAULT_ROLES IN ('LIST', 'NONE')), "
+            "'YES')) ON CONFLICT(GRANTEE, GRANTED_ROLE) DO UPDATE SET ADMIN_OPTION = excluded.ADMIN_OPTION"),
+        grantee, role, withAdminOption ? QStringLiteral("YES") : QStringLiteral("NO"));
+}
+
+// DEFAULT ROLE { role [, role ...] | ALL [EXCEPT role [, role ...]] | NONE }: which of the roles granted to the user
+// directly its logons enable, and whether the roles granted later are among them (ALL and ALL EXCEPT). A role with a
+// password of its own is enabled only by SET ROLE with that password: it cannot be named, and ALL does not enable
+// it at logon.
+void DdlExecutor::setDefaultRoles(const QString& user, TokenStream& in)
+{
+    const auto grantedRole = [&](bool withoutPassword) {
+        const QString role = in.expectName();
+        Statement s(m_db,
+            QStringLiteral("SELECT R.PASSWORD, P.GRANTEE FROM KL$USERS R LEFT JOIN KL$ROLEPRIVS P ON P.GRANTED_ROLE "
+                           "= R.NAME AND P.GRANTEE = ?2 WHERE R.NAME = ?1 AND R.TYPE = 'ROLE'"));
+        s.bindAll(role, user);
+        if (!s.step())
+            raise(ora::kRoleDoesNotExist, { role });
+        if (s.value(1).isNull())
+            raise(ora::kDefaultRoleNotGranted, { role });
+        if (withoutPassword && !s.value(0).isNull())
+            raise(ora::kMissingOrInvalidRolePassword, { role });
+        return role;
+    };
+    QString kind = QStringLiteral("LIST");
+    QStringList named;
+    if (in.acceptWord(u"ALL")) {
+        kind = QStringLiteral("ALL");
+        if (in.acceptWord(u"EXCEPT")) {
+            kind = QStringLiteral("ALL EXCEPT");
+            do
+                named.append(grantedRole(false));
+            while (in.acceptSymbol(u","));
+        }
+    } else if (in.acceptWord(u"NONE")) {
+        kind = QStringLiteral("NONE");
+    } else {
+        do
+            named.append(grantedRole(true));
+        while (in.acceptSymbol(u","));
+    }
+    const bool listed = kind == u"LIST";
+    const bool allBut = kind.startsWith(u"ALL");
+    execBound(m_db, QStringLiteral("UPDATE KL$ROLEPRIVS SET DEFAULT_ROLE = ?2 WHERE GRANTEE = ?1"), user,
+        allBut ? QStringLiteral("YES") : QStringLiteral("NO"));
+    for (const QString& role : named)
+        execBound(m_db,
+            QStringLiteral("UPDATE KL$ROLEPRIVS SET DEFAULT_ROLE = ?3 WHERE GRANTEE = ?1 AND GRANTED_ROLE = ?2"), user,
+            role, listed ? QStringLiteral("YES") : QStringLiteral("NO"));
+    setUserColumn(user, QStringLiteral("DEFAULT_ROLES"), kind);
 }
 
 void DdlExecutor::alterRole(TokenStream& in)

@@ -496,6 +496,7 @@ void EmbeddedSession::logon(const ConnectionParams& params)
     m_state.who.userId = userId;
     m_state.who.user = user;
     m_state.who.schema = user;
+    m_state.who.enabledRoles = Catalog(m_db, &m_catalogStatements).rolesWithoutPassword(user, true);
     loadPrivileges();
     switch (params.authMode()) {
     case AuthMode::SysDba:
@@ -503,6 +504,7 @@ void EmbeddedSession::logon(const ConnectionParams& params)
             raise(ora::kInsufficientPrivileges);
         m_state.who.user = m_state.who.schema = QStringLiteral("SYS");
         m_state.who.userId = 0;
+        m_state.who.enabledRoles.reset();
         loadPrivileges();
         break;
     case AuthMode::SysOper:

@@ -5,7 +5,7 @@
 #include "platform/db/embedded/sql/tokenstream.h"
 
 // SET ROLE { role [IDENTIFIED BY password] [, role ...] | ALL [EXCEPT role [, role ...]] | NONE }: the roles the
-// session's privileges come from, of those granted to its user.
+// session's privileges come from, of those granted to its user, with the roles granted to them.
 
 namespace platform::db::embedded {
 
@@ -40,21 +40,20 @@ void EmbeddedSession::setRoles(TokenStream& in)
             raise(ora::kRoleNotGrantedOrDoesNotExist, { role });
         return role;
     };
-    std::optional<QSet<QString>> enabled = QSet<QString>();
+    QSet<QString> enabled;
     if (in.acceptWord(u"ALL")) {
+        // ALL leaves out the roles granted with a password of their own.
+        enabled = catalog.rolesWithoutPassword(m_state.who.user, false);
         if (in.acceptWord(u"EXCEPT")) {
-            enabled = granted;
             do
-                enabled->remove(grantedRole());
+                enabled.remove(grantedRole());
             while (in.acceptSymbol(u","));
-        } else {
-            enabled.reset();
         }
     } else if (!in.acceptWord(u"NONE")) {
         do {
             const QString role = grantedRole();
             checkRolePassword(m_db, role, in);
-            enabled->insert(role);
+            enabled.insert(role);
         } while (in.acceptSymbol(u","));
     }
     in.expectEnd();

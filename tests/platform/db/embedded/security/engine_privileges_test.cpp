@@ -119,9 +119,70 @@ TEST_F(PrivilegesTest, SetRoleEnablesOnlyRolesGrantedToTheUser)
     });
     exec(*scott, "SET ROLE NONE");
     EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM SESSION_ROLES"), "0");
+    // ALL leaves out a role with a password.
     exec(*scott, "SET ROLE ALL");
     EXPECT_EQ(rows(*scott, "SELECT ROLE FROM SESSION_ROLES ORDER BY ROLE"),
-        QList<QStringList>({ { "CONNECT" }, { "GUARDED" }, { "RESOURCE" }, { "SALES_READER" } }));
+        QList<QStringList>({ { "CONNECT" }, { "RESOURCE" }, { "SALES_READER" } }));
+}
+
+TEST_F(PrivilegesTest, DefaultRolesAreWhatTheNextLogonEnables)
+{
+    exec(*admin, "CREATE ROLE GUARDED IDENTIFIED BY \"Guard1\"");
+    exec(*admin, "CREATE ROLE HELPER");
+    exec(*admin, "GRANT GUARDED, HELPER TO SCOTT");
+    // Without roles SCOTT may still log on.
+    exec(*admin, "GRANT CREATE SESSION TO SCOTT");
+    const auto nextLogon = [] {
+        auto session = logon("SCOTT", "tiger");
+        return rows(*session, "SELECT ROLE FROM SESSION_ROLES ORDER BY ROLE");
+    };
+    const auto defaults = [&] {
+        return rows(*admin,
+            "SELECT GRANTED_ROLE FROM DBA_ROLE_PRIVS WHERE GRANTEE = 'SCOTT' AND DEFAULT_ROLE = 'YES' ORDER BY 1");
+    };
+    using Roles = QList<QStringList>;
+    const Roles all = { { "CONNECT" }, { "GUARDED" }, { "HELPER" }, { "RESOURCE" }, { "SALES_READER" } };
+    const Roles allButGuarded = { { "CONNECT" }, { "HELPER" }, { "RESOURCE" }, { "SALES_READER" } };
+    // A role with a password is a default role, but no logon enables it without its password.
+    EXPECT_EQ(defaults(), all);
+    EXPECT_EQ(nextLogon(), allButGuarded);
+    const Roles before = rows(*scott, "SELECT ROLE FROM SESSION_ROLES ORDER BY ROLE");
+    struct Case
+    {
+        const char* clause;
+        int code;
+        Roles enabled; // at the next logon
+        Roles defaults;
+    };
+    const Roles chosen = { { "CONNECT" }, { "SALES_READER" } };
+    for (const Case& c : std::initializer_list<Case> {
+             { "DEFAULT ROLE CONNECT, SALES_READER", 0, chosen, chosen },
+             { "DEFAULT ROLE GUARDED", 1979, chosen, chosen },
+             { "DEFAULT ROLE NO_SUCH_ROLE", 1919, chosen, chosen },
+             { "DEFAULT ROLE DBA", 1955, chosen, chosen },
+             { "DEFAULT ROLE ALL EXCEPT RESOURCE, GUARDED", 0, { { "CONNECT" }, { "HELPER" }, { "SALES_READER" } },
+                 { { "CONNECT" }, { "HELPER" }, { "SALES_READER" } } },
+             { "DEFAULT ROLE NONE", 0, {}, {} },
+             { "DEFAULT ROLE ALL", 0, allButGuarded, all },
+         }) {
+        EXPECT_EQ(oraCode([&] { exec(*admin, QString("ALTER USER SCOTT ") + c.clause); }), c.code) << c.clause;
+        EXPECT_EQ(defaults(), c.defaults) << c.clause;
+        EXPECT_EQ(nextLogon(), c.enabled) << c.clause;
+    }
+    // A session keeps the roles it has; a role left out at logon is still enabled by SET ROLE.
+    EXPECT_EQ(rows(*scott, "SELECT ROLE FROM SESSION_ROLES ORDER BY ROLE"), before);
+    exec(*admin, "ALTER USER SCOTT DEFAULT ROLE CONNECT");
+    exec(*admin, "CREATE ROLE LATER");
+    exec(*admin, "GRANT LATER TO SCOTT");
+    auto later = logon("SCOTT", "tiger");
+    EXPECT_EQ(rows(*later, "SELECT ROLE FROM SESSION_ROLES ORDER BY ROLE"), Roles({ { "CONNECT" } }));
+    exec(*later, "SET ROLE LATER, HELPER");
+    EXPECT_EQ(rows(*later, "SELECT ROLE FROM SESSION_ROLES ORDER BY ROLE"), Roles({ { "HELPER" }, { "LATER" } }));
+    exec(*admin, "ALTER USER SCOTT DEFAULT ROLE ALL");
+    exec(*admin, "CREATE ROLE LAST");
+    exec(*admin, "GRANT LAST TO SCOTT");
+    EXPECT_TRUE(nextLogon().contains(QStringList { "LAST" }));
+    EXPECT_EQ(oraCode([&] { exec(*admin, "CREATE USER NEWCOMER IDENTIFIED BY newcomer DEFAULT ROLE ALL"); }), 922);
 }
 
 TEST_F(PrivilegesTest, SessionTraceAndChangesTakeTheirOwnPrivilege)
