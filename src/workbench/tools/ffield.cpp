@@ -196,6 +196,7 @@ void TfrmField::setupUi()
     lstTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lstTable->setSortingEnabled(true);
     lstTable->setMinimumWidth(30);
+    connect(spl1, &QSplitter::splitterMoved, this, [this] { FTableWidth = lstTable->width(); });
     lstTable->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* pnlColumn = new QWidget(spl1);
     pnlColumn->setObjectName(QStringLiteral("pnlColumn"));
@@ -402,11 +403,18 @@ void TfrmField::ReadSettings()
         return;
     const int tableWidth = std::max(30, reg.GetInteger(QStringLiteral("TableWidth"), lstTable->width()));
     spl1->setSizes({ tableWidth, std::max(width() - tableWidth, 1) });
+    FTableWidth = tableWidth;
+}
+
+void TfrmField::hideEvent(QHideEvent* event)
+{
+    FTableWidth = lstTable->width();
+    QWidget::hideEvent(event);
 }
 
 void TfrmField::WriteSettings()
 {
     TklRegistry reg;
-    if (StoreToolWindowPlacement(*this, reg, ffieldconst::SettingsName))
-        reg.writeInteger(QStringLiteral("TableWidth"), lstTable->width());
+    if (StoreToolWindowPlacement(*this, reg, ffieldconst::SettingsName) && FTableWidth > 0)
+        reg.writeInteger(QStringLiteral("TableWidth"), FTableWidth);
 }

@@ -63,6 +63,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void setupUi();
@@ -77,4 +78,7 @@ private:
 
     TfrmObject* FOwner;
     TFieldDictionary FDictionary;
+    // The table list's width as the user last saw it (restored, or set by the splitter, or on screen when the
+    // window was last hidden); 0 until then. A window destroyed before it was laid out keeps the stored width.
+    int FTableWidth = 0;
 };

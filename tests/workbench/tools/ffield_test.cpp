@@ -3,9 +3,11 @@
 
 #include "controls/klcomctrls.h"
 #include "controls/klstdctl.h"
+#include "shell/settings/klregistry.h"
 #include "sqleditor/memo/klmemo.h"
 #include "sqleditor/sqlformatter.h"
 #include "support/dialogscript.h"
+#include "support/realinput.h"
 #include "workbench/tools/ffield.h"
 #include "workbench/tools/workbenchtools.h"
 
@@ -13,6 +15,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QSplitter>
 
 namespace {
 
@@ -126,6 +129,33 @@ TEST_F(FieldBrowserTest, TheEditorLeavesTheKeysOfTheEnabledToolCommandsToTheMain
     RegisterWorkbenchTools(shellHooks(), connectionsHooks());
     scott();
     EXPECT_FALSE(overridden());
+}
+
+// The table list comes back as wide as the user left it, also after a browser that went before it was ever laid
+// out (as at an abnormal end of the program).
+TEST_F(FieldBrowserTest, TheTableListComesBackAsWideAsTheUserLeftIt)
+{
+    TfrmObject* form = scott();
+    const auto storedWidth = [] {
+        TklRegistry registry;
+        const bool opened = registry.openKey("\\Software\\Zentravik\\KL13\\GUI\\FIELD", false);
+        return opened ? registry.GetInteger("TableWidth", -1) : -1;
+    };
+    TfrmField* window = TfrmField::ShowWindow(form, "SCOTT", "emp");
+    ASSERT_TRUE(testsupport::activateWindow(*window));
+    QSplitterHandle* handle = window->spl1->handle(1);
+    const QPoint grip = handle->rect().center();
+    testsupport::drag(*handle, grip, grip + QPoint(160 - window->lstTable->width(), 0));
+    const int chosen = window->lstTable->width();
+    EXPECT_GT(chosen, 100);
+    delete window;
+    EXPECT_EQ(storedWidth(), chosen);
+    delete new TfrmField(form);
+    EXPECT_EQ(storedWidth(), chosen) << "a browser never laid out keeps the width";
+    TfrmField* again = TfrmField::ShowWindow(form, QString(), QString());
+    ASSERT_TRUE(testsupport::activateWindow(*again));
+    EXPECT_NEAR(again->lstTable->width(), chosen, 5) << "the splitter's handle may shift it by a few pixels";
+    delete again;
 }
 
 TEST(FieldSkeletonTest, SkeletonsQuoteNamesAndFollowTheirForms)
