@@ -202,8 +202,10 @@ TfrmObject* TfrmObject::Create(QWidget* AOwner, const QString& SID, const QStrin
             delete frame;
         else
             delete form;
-        if (front && frontMaximized) {
-            front->showMaximized();
+        // the window that was in front comes back to the front, maximised as it was
+        if (front) {
+            if (frontMaximized)
+                front->showMaximized();
             main->ShowChildWindow(front->widget());
         }
         if (main) {

@@ -204,6 +204,29 @@ TEST_F(LogonConnectTest, AFailedLogonLeavesAMaximisedWindowMaximised)
     EXPECT_EQ(m_window->mdiArea->activeSubWindow(), frame);
 }
 
+// ... and the window that was active stays active, whichever window was made last.
+TEST_F(LogonConnectTest, AFailedLogonLeavesTheActiveWindowActive)
+{
+    testsupport::DialogScript script;
+    for (int logon = 0; logon < 2; ++logon)
+        script.window("TfrmLogon", typeLogon("SCOTT", "tiger"));
+    ASSERT_TRUE(TfrmLogon::ShowWindow({}, {}, {}, 0, {}, false, false, 0));
+    ASSERT_TRUE(TfrmLogon::ShowWindow({}, {}, {}, 0, {}, false, false, 0));
+    ASSERT_EQ(m_window->MDIChildren().size(), 2);
+    QMdiSubWindow* first = nullptr;
+    for (QMdiSubWindow* frame : m_window->mdiArea->subWindowList(QMdiArea::CreationOrder))
+        first = first ? first : frame;
+    ASSERT_NE(first, nullptr);
+    m_window->mdiArea->setActiveSubWindow(first);
+    script.window("TfrmLogon", typeLogon("SCOTT", "wrong"));
+    script.message("ORA-01017", IDOK);
+    script.window("TfrmLogon", [](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_FALSE(TfrmLogon::ShowWindow({}, {}, {}, 0, {}, false, false, 0));
+    EXPECT_TRUE(script.done());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(m_window->mdiArea->activeSubWindow(), first);
+}
+
 TEST_F(LogonConnectTest, OSAuthenticationThatFailsAsksAgainWithOSAuthentication)
 {
     testsupport::DialogScript script;
