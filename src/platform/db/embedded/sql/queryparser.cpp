@@ -1287,7 +1287,8 @@ ExprPtr QueryParser::parseCase()
     return finish(std::move(e), start);
 }
 
-// Kept out of the recursive descent, whose frames deep nesting stacks up.
+// Kept out of the recursive descent, whose frames deep nesting stacks up, and called once a call's arguments are
+// read, so that it adds nothing to the deepest nesting's stack.
 [[gnu::noinline]] void QueryParser::markEngineCall(Expr& call) const
 {
     call.engineName
@@ -1310,8 +1311,8 @@ ExprPtr QueryParser::parseNameOrCall()
     if (m_in.peekSymbol(u"(") && !(m_in.peekSymbol(u"+", 1) && m_in.peekSymbol(u")", 2))) {
         auto call = make(Expr::Kind::Function, parts.last());
         call->parts = parts;
-        markEngineCall(*call);
         parseCallArgs(*call);
+        markEngineCall(*call);
         parseNullTreatment(*call);
         if (m_in.acceptWords({ "WITHIN", "GROUP" })) {
             m_in.expectSymbol(u"(");
@@ -1341,10 +1342,10 @@ ExprPtr QueryParser::parseNameOrCall()
             m_in.take();
             auto method = make(Expr::Kind::Function, m_in.take().text);
             method->parts = QStringList { method->text };
-            markEngineCall(*method);
             method->method = true;
             method->args.push_back(std::move(result));
             parseCallArgs(*method);
+            markEngineCall(*method);
             result = finish(std::move(method), start);
         }
         return result;
