@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -79,6 +80,8 @@ constexpr int kCatchBGPicture = 5;
 constexpr int kCatchReadPicture = 104;
 constexpr int kCatchMinListHeight = 30;
 constexpr int kCatchSettingsMargin = 6;
+// How often the shown window looks whether the database's sessions changed.
+constexpr int kCatchSessionWatchMs = 3000;
 
 } // namespace
 
@@ -106,6 +109,9 @@ void TfrmSQLCatch::setupUi()
     layout()->addWidget(spl1);
     qrySession = new TklQuery(this);
     qrySession->setObjectName(QStringLiteral("qrySession"));
+    auto* sessionWatch = new QTimer(this);
+    connect(sessionWatch, &QTimer::timeout, this, [this] { FollowSessions(); });
+    sessionWatch->start(kCatchSessionWatchMs);
     resize(820, 560);
     UpdateActions();
 }
@@ -241,6 +247,31 @@ void TfrmSQLCatch::DBChange(QObject* Sender)
 QString TfrmSQLCatch::SessionKey(const QTreeWidgetItem* row)
 {
     return row->text(0).trimmed() + u'.' + row->text(kCatchSerialColumn);
+}
+
+QSet<QString> TfrmSQLCatch::ListedSessions() const
+{
+    QSet<QString> keys;
+    for (int i = 0; i < lstSession->topLevelItemCount(); ++i)
+        keys.insert(SessionKey(lstSession->topLevelItem(i)));
+    return keys;
+}
+
+void TfrmSQLCatch::FollowSessions()
+{
+    if (!isVisible() || cmbDBName->currentIndex() < 0 || !FSessionsReadable || qrySession->isOpen())
+        return;
+    QSet<QString> sessions;
+    try {
+        const auto done = qScopeGuard([this] { qrySession->close(); });
+        qrySession->setSql(capturesql::Sessions(btnUser->isChecked(), btnBG->isChecked()));
+        for (qrySession->open(); !qrySession->eof(); qrySession->next())
+            sessions.insert(qrySession->field(0).asString().trimmed() + u'.' + qrySession->field(7).asString());
+    } catch (const platform::db::DatabaseError&) {
+        return; // told at the next refresh, which reads the same
+    }
+    if (sessions != ListedSessions())
+        LoadSessionList();
 }
 
 void TfrmSQLCatch::Reload(QObject* Sender)

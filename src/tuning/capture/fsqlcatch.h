@@ -2,6 +2,8 @@
 
 #include "tuning/capture/fcapturewindow.h"
 
+#include <QSet>
+
 class QButtonGroup;
 class QCheckBox;
 class QSplitter;
@@ -43,6 +45,9 @@ public:
 
     // The selector follows the connection windows, and the session list the sessions they log on or off.
     void DBChange(QObject* Sender) override;
+    // While the window is shown, the session list follows the sessions of other programs too: read again when one
+    // came or ended since.
+    void FollowSessions();
 
 protected:
     void ConnectionChanged() override;
@@ -56,6 +61,8 @@ private:
     void setupUi();
     void setupSessionPanel();
     void setupResultList();
+    // The sessions of the list, as SessionKey gives them.
+    QSet<QString> ListedSessions() const;
     int FListHeight = 0;
     // Whether the last reading of the session list succeeded.
     bool FSessionsReadable = false;

@@ -1,6 +1,8 @@
 #include "connections/fobjectfixture.h"
 
 #include "controls/klcomctrls.h"
+#include "platform/db/embedded/session/servicedirectory.h"
+#include "platform/db/embedded/session/sessiondirectory.h"
 #include "platform/db/traceflush.h"
 #include "shell/forms/klmessage.h"
 #include "shell/settings/klcompanionoptions.h"
@@ -304,6 +306,32 @@ TEST_F(SQLCatchWindowTest, TheWindowMenusAndTheResultListsToolBarCarryTheStateme
     QApplication::clipboard()->clear();
     testsupport::click(*copy);
     EXPECT_EQ(QApplication::clipboard()->text().trimmed(), "SELECT LOC FROM DEPT WHERE DEPTNO = 20");
+}
+
+// The list shows the sessions of other programs on the database while they last, and lets go of one once its program
+// has ended it, without a refresh.
+TEST_F(SQLCatchWindowTest, TheSessionListFollowsTheSessionsOfOtherPrograms)
+{
+    TfrmObject* admin = kladmin();
+    storeTraceFolder(*admin);
+    TfrmSQLCatch* window = TfrmToolWindow::Open<TfrmSQLCatch>(*admin);
+    const auto listed = [window] {
+        for (int i = 0; i < window->lstSession->topLevelItemCount(); ++i) {
+            if (window->lstSession->topLevelItem(i)->text(5) == "batchjob")
+                return true;
+        }
+        return false;
+    };
+    platform::db::embedded::SessionDirectory otherProgram(platform::db::embedded::ServiceDirectory::fileFor("KLDEMO"));
+    const int sid = otherProgram.claim();
+    ASSERT_GT(sid, 0);
+    otherProgram.publish(sid,
+        QStringLiteral(R"({"sid":%1,"serial":5,"user":"SCOTT","schema":"SCOTT","program":"/opt/batchjob"})")
+            .arg(sid)
+            .toUtf8());
+    ASSERT_TRUE(QTest::qWaitFor(listed, testsupport::kWindowWaitMs));
+    otherProgram.release(sid);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !listed(); }, testsupport::kWindowWaitMs));
 }
 
 // A window of this program that logs on puts its sessions into the list; a session that took the SID of a checked
