@@ -1667,7 +1667,7 @@ void addSecondLogGroup(sqlite3* db)
         return;
     const QString member = database.baseName() + QStringLiteral("_redo02.log");
     QFile file(database.absolutePath() + u'/' + member);
-    if (!file.open(QIODevice::ReadWrite) || !file.resize(kLogBytes))
+    if (!file.open(QIODevice::ReadWrite, QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !file.resize(kLogBytes))
         return;
     const QJsonArray groups { QJsonObject { { QStringLiteral("group"), 2 },
         { QStringLiteral("bytes"), double(kLogBytes) },
