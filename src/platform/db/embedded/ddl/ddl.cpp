@@ -85,6 +85,13 @@ using namespace ddlsupport;
 
 namespace {
 
+// The owner whose objects the dictionary protection keeps out of reach of ANY privileges. Directories belong to SYS
+// but are no part of the dictionary: GRANT ANY OBJECT PRIVILEGE reaches them, as DBAs grant them every day.
+QString protectedOwner(const ObjectRef& object)
+{
+    return object.type == u"DIRECTORY" ? QString() : object.owner;
+}
+
 // The name as SQL writes it: bare when it is a plain upper-case name, otherwise in double quotes.
 QString writtenName(const QString& name)
 {
@@ -2259,7 +2266,8 @@ void DdlExecutor::grantObjectPrivilege(const ObjectRef& object, const QString& p
         }
     }
     const bool owner = object.owner == m_state.who.user;
-    if (!owner && !m_state.who.hasAnyPrivilegeOn(QStringLiteral("GRANT ANY OBJECT PRIVILEGE"), object.owner)) {
+    if (!owner
+        && !m_state.who.hasAnyPrivilegeOn(QStringLiteral("GRANT ANY OBJECT PRIVILEGE"), protectedOwner(object))) {
         Statement grantable(m_db,
             QStringLiteral("SELECT 1 FROM KL$TABPRIVS WHERE OBJECT_ID = ?1 AND GRANTEE = ?2 AND PRIVILEGE = ?3 AND "
                            "GRANTABLE = 'YES'"));
@@ -2320,8 +2328,8 @@ void DdlExecutor::revoke(TokenStream& in)
             if (onObject) {
                 // The privilege goes on the whole object and on each column it was granted on.
                 const bool all = p == u"ALL" || p == u"ALL PRIVILEGES";
-                const bool anyGrantor
-                    = m_state.who.hasAnyPrivilegeOn(QStringLiteral("GRANT ANY OBJECT PRIVILEGE"), object.owner)
+                const bool anyGrantor = m_state.who.hasAnyPrivilegeOn(
+                                            QStringLiteral("GRANT ANY OBJECT PRIVILEGE"), protectedOwner(object))
                     || object.owner == m_state.who.user;
                 int revoked = 0;
                 for (const char* table : { "KL$TABPRIVS", "KL$COLPRIVS" }) {
