@@ -55,6 +55,9 @@ session+=($!)
 [ "$(first_line "$work/wm")" = ready ] || fail "openbox did not start"
 
 export QT_QPA_PLATFORM=xcb KL_TEST_SESSION=$DISPLAY
+# The sanitizers' stack frames are several times a release build's: the main thread gets room for the deepest
+# nesting the engine allows (255 levels of calls), also through the client back end's extra layers.
+ulimit -S -s 65536 2>/dev/null || true
 setpriv --pdeathsig TERM "$@" &
 program=$!
 wait "$program"
