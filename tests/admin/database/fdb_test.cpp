@@ -454,12 +454,30 @@ TEST_F(DatabaseWindowTest, TheAdviceDialogsShowTheEngineAdvisoriesWithTheCurrent
     shared.Fill();
     ASSERT_EQ(shared.grdHits->rowCount(), 1);
     EXPECT_EQ(shared.grdHits->item(0, 0)->text(), "SQL AREA");
-    EXPECT_EQ(shared.grdData->rowCount(), 0) << "nothing sizes the translations kept";
+    ASSERT_GE(shared.grdData->rowCount(), 2);
+    QStringList blueFactors;
+    for (int r = 0; r < shared.grdData->rowCount(); ++r) {
+        if (shared.grdData->item(r, 0)->foreground().color() == QColor(0, 0, 255))
+            blueFactors.append(shared.grdData->item(r, 1)->text().trimmed());
+    }
+    EXPECT_EQ(blueFactors, QStringList { "1.0000" });
 
-    TfrmPGAAdvice pga(*admin, qint64(1) << 30);
-    pga.Fill();
-    EXPECT_EQ(pga.FCurrentSize, 1024);
-    EXPECT_EQ(pga.grdData->rowCount(), 0);
+    // The target the database was created with is 256 MB: the advice goes from an eighth of it to eight times it.
+    const auto pgaRows = [&](qint64 current) {
+        TfrmPGAAdvice pga(*admin, current);
+        pga.Fill();
+        QStringList blue;
+        for (int r = 0; r < pga.grdData->rowCount(); ++r) {
+            if (pga.grdData->item(r, 0)->foreground().color() == QColor(0, 0, 255))
+                blue.append(pga.grdData->item(r, 0)->text().trimmed());
+        }
+        EXPECT_EQ(pga.grdData->rowCount(), 14);
+        EXPECT_EQ(pga.grdData->item(0, 0)->text().trimmed(), "32");
+        return blue;
+    };
+    EXPECT_EQ(pgaRows(qint64(256) << 20), QStringList { "256" });
+    EXPECT_EQ(pgaRows(qint64(1) << 30), QStringList { "1024" });
+    EXPECT_EQ(pgaRows(qint64(100) << 20), QStringList {}) << "no row of that size";
 
     TfrmPerformHint hint(admin,
         { { "V$SGA値", "", false }, { "Fixed Size", "100", true }, { "V$SGASTAT値", "", false },

@@ -176,8 +176,86 @@ TEST_F(InstanceMemoryTest, TheBufferCacheAdviceEstimatesFromTheReadsCountedAtThe
     }
     exec(*admin, "ALTER SYSTEM SET DB_CACHE_ADVICE = OFF");
     EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM V$DB_CACHE_ADVICE"), "0");
+}
+
+TEST_F(InstanceMemoryTest, TheSharedPoolAdviceKeepsTheHitsOfTheWorkingSetAPoolHolds)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    for (int i = 0; i < 3; ++i)
+        value(*admin, "SELECT COUNT(*) FROM SCOTT.EMP WHERE DEPTNO = 10");
+    // The pool's size and its working set as the advice's own statement sees them.
+    const QList<QStringList> advice = rows(*admin,
+        "SELECT SHARED_POOL_SIZE_FOR_ESTIMATE, SHARED_POOL_SIZE_FACTOR, ESTD_LC_TIME_SAVED_FACTOR, "
+        "ESTD_LC_MEMORY_OBJECTS, (SELECT CEIL(VALUE / 1048576) FROM V$SGA WHERE NAME = 'Variable Size'), (SELECT "
+        "SUM(BYTES) FROM V$SGASTAT WHERE POOL = 'shared pool' AND NAME <> 'free memory') FROM V$SHARED_POOL_ADVICE "
+        "ORDER BY SHARED_POOL_SIZE_FOR_ESTIMATE");
+    ASSERT_GE(advice.size(), 2);
+    int current = 0;
+    double previousFactor = 0;
+    qint64 previousSize = 0;
+    for (const QStringList& row : advice) {
+        const qint64 sizeMb = row.value(0).toLongLong();
+        const double timeFactor = row.value(2).toDouble();
+        EXPECT_GT(sizeMb, previousSize) << "one row per size";
+        EXPECT_GE(timeFactor, previousFactor) << "a larger pool never saves less";
+        EXPECT_EQ(timeFactor == 1, sizeMb * 1048576 >= row.value(5).toLongLong()) << sizeMb;
+        if (row.value(1) == u"1") {
+            ++current;
+            EXPECT_EQ(row.value(0), row.value(4));
+            EXPECT_GT(row.value(3).toLongLong(), 0) << "the translations made";
+        }
+        previousSize = sizeMb;
+        previousFactor = timeFactor;
+    }
+    EXPECT_EQ(current, 1);
+    const qint64 poolMb = advice.first().value(4).toLongLong();
+    EXPECT_EQ(advice.first().value(0).toLongLong(), std::max<qint64>(1, (poolMb + 1) / 2));
+    EXPECT_EQ(advice.last().value(0).toLongLong(), poolMb * 2);
+
+    exec(*admin, "ALTER SYSTEM SET STATISTICS_LEVEL = BASIC");
     EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM V$SHARED_POOL_ADVICE"), "0");
     EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM V$PGA_TARGET_ADVICE"), "0");
+}
+
+TEST_F(InstanceMemoryTest, ThePgaAdviceEstimatesFromTheTargetAndTheReadsOfThePrivateCaches)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    value(*admin, "SELECT COUNT(*) FROM SCOTT.EMP E, SCOTT.DEPT D WHERE E.DEPTNO = D.DEPTNO");
+    const auto advice = [&] {
+        return rows(*admin,
+            "SELECT PGA_TARGET_FOR_ESTIMATE, PGA_TARGET_FACTOR, ESTD_PGA_CACHE_HIT_PERCENTAGE, ESTD_OVERALLOC_COUNT, "
+            "BYTES_PROCESSED, (SELECT VALUE FROM V$PGASTAT WHERE NAME = 'total PGA allocated') FROM "
+            "V$PGA_TARGET_ADVICE ORDER BY PGA_TARGET_FOR_ESTIMATE");
+    };
+    const QList<QStringList> created = advice();
+    ASSERT_EQ(created.size(), 14);
+    EXPECT_EQ(created.value(4).value(0), "268435456") << "the target the database was created with";
+    EXPECT_EQ(created.value(4).value(1), "1");
+    EXPECT_GT(created.value(4).value(4).toLongLong(), 0) << "the bytes the caches read";
+
+    // A target below what the caches hold: the smaller targets over-allocate and read more.
+    const qint64 allocated = created.value(0).value(5).toLongLong();
+    ASSERT_GT(allocated, 0);
+    exec(*admin, QStringLiteral("ALTER SYSTEM SET PGA_AGGREGATE_TARGET = %1").arg(allocated / 2));
+    const QList<QStringList> small = advice();
+    ASSERT_EQ(small.size(), 14);
+    double previousHits = 0;
+    qint64 previousOver = std::numeric_limits<qint64>::max();
+    for (const QStringList& row : small) {
+        const qint64 target = row.value(0).toLongLong();
+        const double hits = row.value(2).toDouble();
+        const qint64 over = row.value(3).toLongLong();
+        EXPECT_GE(hits, previousHits) << target;
+        EXPECT_LE(hits, 100) << target;
+        EXPECT_LE(over, previousOver) << target;
+        EXPECT_EQ(over > 0, target < row.value(5).toLongLong()) << target;
+        previousHits = hits;
+        previousOver = over;
+    }
+    EXPECT_GT(small.first().value(3).toLongLong(), 0);
+
+    exec(*admin, "ALTER SYSTEM SET PGA_AGGREGATE_TARGET = 0");
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM V$PGA_TARGET_ADVICE"), "0") << "no target, no advice";
 }
 
 TEST_F(InstanceMemoryTest, MemoryParametersAreKeptForTheNextStartWithScopeSpfile)

@@ -8,7 +8,7 @@ namespace platform::db::embedded {
 
 // The version of the catalog layout, dictionary views and planner statistics; a database of another version gets
 // its dictionary views and statistics rebuilt when it is opened.
-constexpr int kCatalogVersion = 79;
+constexpr int kCatalogVersion = 80;
 
 // Creates the engine's catalog tables, the built-in users, roles, tablespaces and parameters in a new database.
 void createCatalog(sqlite3* db);

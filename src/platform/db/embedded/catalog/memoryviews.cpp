@@ -1,21 +1,67 @@
 #include "platform/db/embedded/catalog/dictionaryview.h"
 
+#include <string>
+
 namespace platform::db::embedded {
 
 namespace {
 
-// The buffer cache advice: the database file is the working set; the share of the logical reads that miss falls
-// linearly with the part of the file the cache holds, scaled so that the current size gives the physical reads
-// counted so far. Statistic 10 is "session logical reads", 3 "physical reads" (sessionstats.h).
-const char* const kCacheAdvice
-    = "WITH RECURSIVE F(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM F WHERE N < 20), B AS (SELECT "
-      "json_extract(KL_MEMORY_JSON(), '$.buffers') AS C, (SELECT page_size FROM pragma_page_size()) AS PS, (SELECT "
-      "page_count * page_size FROM pragma_page_count(), pragma_page_size()) AS W, KL_SYSSTAT(10) AS L, KL_SYSSTAT(3) "
-      "AS P), R AS (SELECT N / 10.0 AS FACTOR, B.*, (B.P + (B.L - B.P) * MAX(0.0, 1.0 - B.C * N / 10.0 / B.W)) AS "
-      "MISS, (B.P + (B.L - B.P) * MAX(0.0, 1.0 - B.C * 1.0 / B.W)) AS MISS_NOW FROM F, B) SELECT 3, 'DEFAULT', PS, "
-      "'ON', ROUND(C * FACTOR / 1048576), FACTOR, CAST(C * FACTOR / PS AS INTEGER), CASE WHEN MISS_NOW = 0 THEN 1 "
-      "ELSE ROUND(MISS / MISS_NOW, 4) END, CASE WHEN MISS_NOW = 0 THEN P ELSE ROUND(P * MISS / MISS_NOW) END, 0 FROM "
-      "R WHERE (SELECT VALUE FROM KL$PARAMETERS WHERE NAME = 'db_cache_advice') = 'ON'";
+// What the advisories estimate reads from: the page size, the database file as the working set, the logical reads
+// and the physical reads counted so far (statistic 10 is "session logical reads", 3 "physical reads", sessionstats.h).
+const std::string kReadFigures
+    = "(SELECT page_size FROM pragma_page_size()) AS PS, (SELECT page_count * page_size FROM "
+      "pragma_page_count(), pragma_page_size()) AS W, KL_SYSSTAT(10) AS L, KL_SYSSTAT(3) AS P";
+
+// The reads that miss when `bytes` of the working set stay in memory: the share of the logical reads that miss falls
+// linearly with the part of the file held.
+std::string misses(const char* bytes)
+{
+    return std::string("(B.P + (B.L - B.P) * MAX(0.0, 1.0 - ") + bytes + " / B.W))";
+}
+
+// Only the advisories that statistics_level leaves on estimate.
+const std::string kAdvisoriesOn = "(SELECT UPPER(VALUE) FROM KL$PARAMETERS WHERE NAME = 'statistics_level') <> 'BASIC'";
+
+// The buffer cache advice: the misses at each size, scaled so that the current size gives the physical reads counted.
+const std::string kCacheAdvice
+    = "WITH RECURSIVE F(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM F WHERE N < 20), B AS MATERIALIZED (SELECT "
+      "json_extract(KL_MEMORY_JSON(), '$.buffers') AS C, "
+    + kReadFigures + "), R AS (SELECT N / 10.0 AS FACTOR, B.*, " + misses("B.C * N / 10.0") + " AS MISS, "
+    + misses("B.C * 1.0")
+    + " AS MISS_NOW FROM F, B) SELECT 3, 'DEFAULT', PS, 'ON', ROUND(C * FACTOR / 1048576), FACTOR, CAST(C * FACTOR / "
+      "PS AS INTEGER), CASE WHEN MISS_NOW = 0 THEN 1 ELSE ROUND(MISS / MISS_NOW, 4) END, CASE WHEN MISS_NOW = 0 THEN P "
+      "ELSE ROUND(P * MISS / MISS_NOW) END, 0 FROM R WHERE (SELECT VALUE FROM KL$PARAMETERS WHERE NAME = "
+      "'db_cache_advice') = 'ON'";
+
+// The shared pool advice, from half the pool to twice its size in whole megabytes (the current size rounded up): the
+// library and dictionary caches are the working set, and a pool that holds only a part of it keeps that part of the
+// translations made and of the hits, each hit saving the average time a translation took to make.
+const std::string kSharedPoolAdvice
+    = "WITH RECURSIVE F(N) AS (SELECT 5 UNION ALL SELECT N + 1 FROM F WHERE N < 20), J AS MATERIALIZED (SELECT "
+      "KL_MEMORY_JSON() AS M, KL_LIBRARYCACHE_JSON() AS K), B AS (SELECT MAX(1, (json_extract(M, '$.sharedPool') + "
+      "1048575) / 1048576) AS C, json_extract(M, '$.library') AS LIB, MAX(1, json_extract(M, '$.library') + "
+      "json_extract(M, '$.dictionary')) AS W, json_extract(K, '$.hits') AS H, json_extract(K, '$.gets') - "
+      "json_extract(K, '$.hits') AS MADE, json_extract(K, '$.translateMicros') AS T FROM J), S AS (SELECT DISTINCT "
+      "MAX(1, CAST(ROUND(C * N / 10.0) AS INTEGER)) AS MB FROM F, B), R AS (SELECT S.MB, B.*, MIN(1.0, S.MB * "
+      "1048576.0 / B.W) AS HELD FROM S, B) SELECT MB, ROUND(1.0 * MB / C, 4), ROUND(LIB * HELD / 1048576), ROUND(MADE "
+      "* HELD), CASE WHEN MADE = 0 THEN 0 ELSE ROUND(H * HELD * T / MADE / 1000000) END, ROUND(HELD, 4), 0 FROM R "
+      "WHERE "
+    + kAdvisoriesOn;
+
+// The PGA target advice, from an eighth of the target to eight times it: the sessions' private caches are the work
+// areas, the bytes they read are processed, and the reads that miss at a target (as the buffer cache advice
+// estimates them) are read again; the pages the caches hold beyond a target are its over-allocations.
+const std::string kPgaTargetAdvice
+    = "WITH F(FACTOR) AS (VALUES (0.125), (0.25), (0.5), (0.75), (1.0), (1.2), (1.4), (1.6), (1.8), (2.0), (3.0), "
+      "(4.0), (6.0), (8.0)), B AS MATERIALIZED (SELECT json_extract(KL_MEMORY_JSON(), '$.pgaTarget') AS T, "
+      "json_extract(KL_MEMORY_JSON(), '$.pga') AS A, "
+    + kReadFigures + "), R AS (SELECT CAST(B.T * FACTOR AS INTEGER) AS TARGET, FACTOR, B.*, " + misses("B.T * FACTOR")
+    + " AS MISS, " + misses("B.T * 1.0")
+    + " AS MISS_NOW FROM F, B), E AS (SELECT R.*, L * PS AS PROCESSED, CASE WHEN MISS_NOW = 0 THEN 0 ELSE ROUND(P * "
+      "MISS / MISS_NOW) * PS END AS EXTRA FROM R) SELECT TARGET, FACTOR, 'ON', PROCESSED, EXTRA, CASE WHEN PROCESSED + "
+      "EXTRA = 0 THEN 100 ELSE ROUND(100.0 * PROCESSED / (PROCESSED + EXTRA)) END, CASE WHEN TARGET < A THEN (A - "
+      "TARGET + PS - 1) / PS ELSE 0 END, 0 FROM E WHERE T > 0 AND "
+    + kAdvisoriesOn;
 
 const std::vector<DictionaryView> kMemoryViews = {
     { "V$SGA", "NAME VARCHAR2(20), VALUE NUMBER, CON_ID NUMBER",
@@ -55,18 +101,16 @@ const std::vector<DictionaryView> kMemoryViews = {
         "ID NUMBER, NAME VARCHAR2(20), BLOCK_SIZE NUMBER, ADVICE_STATUS VARCHAR2(3), SIZE_FOR_ESTIMATE NUMBER, "
         "SIZE_FACTOR NUMBER, BUFFERS_FOR_ESTIMATE NUMBER, ESTD_PHYSICAL_READ_FACTOR NUMBER, ESTD_PHYSICAL_READS "
         "NUMBER, CON_ID NUMBER",
-        kCacheAdvice, false },
-    // The translations a session keeps are not sized by shared_pool_size, and nothing is sized by the PGA target:
-    // there is nothing to estimate.
+        kCacheAdvice.c_str(), false },
     { "V$SHARED_POOL_ADVICE",
         "SHARED_POOL_SIZE_FOR_ESTIMATE NUMBER, SHARED_POOL_SIZE_FACTOR NUMBER, ESTD_LC_SIZE NUMBER, "
         "ESTD_LC_MEMORY_OBJECTS NUMBER, ESTD_LC_TIME_SAVED NUMBER, ESTD_LC_TIME_SAVED_FACTOR NUMBER, CON_ID NUMBER",
-        "", false },
+        kSharedPoolAdvice.c_str(), false },
     { "V$PGA_TARGET_ADVICE",
         "PGA_TARGET_FOR_ESTIMATE NUMBER, PGA_TARGET_FACTOR NUMBER, ADVICE_STATUS VARCHAR2(3), "
         "BYTES_PROCESSED NUMBER, ESTD_EXTRA_BYTES_RW NUMBER, ESTD_PGA_CACHE_HIT_PERCENTAGE NUMBER, "
         "ESTD_OVERALLOC_COUNT NUMBER, CON_ID NUMBER",
-        "", false },
+        kPgaTargetAdvice.c_str(), false },
     // The engine keeps no column store: the In-Memory area has no pools.
     { "V$INMEMORY_AREA",
         "POOL VARCHAR2(26), ALLOC_BYTES NUMBER, USED_BYTES NUMBER, POPULATE_STATUS VARCHAR2(26), CON_ID NUMBER", "",

@@ -37,6 +37,7 @@
 #include "platform/win/threadcpuclock.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -1105,6 +1106,8 @@ Translation EmbeddedSession::translateQuery(
     instancememory::countLibrary(*m_memoryShare,
         m_droppedTranslations.remove(in.sql()) ? instancememory::LibraryEvent::Reload
                                                : instancememory::LibraryEvent::Miss);
+    QElapsedTimer made;
+    made.start();
     QueryParser parser(in);
     auto select = parser.parseSelect();
     in.expectEnd();
@@ -1112,6 +1115,7 @@ Translation EmbeddedSession::translateQuery(
     Translator translator = statementTranslator(catalog, in.sql());
     translator.setNlsDateFormat(m_state.nlsDateFormat);
     Translation translation = translator.translate(*select);
+    instancememory::countTranslationTime(*m_memoryShare, made.nsecsElapsed() / 1000);
     constexpr qsizetype kKeptTranslations = 64;
     if (m_translations.size() >= kKeptTranslations)
         dropTranslations();

@@ -47,6 +47,7 @@ struct FileState
     qint64 libraryHits = 0;
     qint64 libraryReloads = 0;
     qint64 libraryInvalidations = 0;
+    qint64 libraryTranslateMicros = 0;
     QMap<QString, CacheCounts> dictionary; // by the dictionary cache's name of the catalog table read
 };
 
@@ -111,6 +112,7 @@ public:
         file->libraryGets += libraryGets;
         file->libraryHits += libraryHits;
         file->libraryReloads += libraryReloads;
+        file->libraryTranslateMicros += libraryTranslateMicros;
     }
     SessionShare(const SessionShare&) = delete;
     SessionShare& operator=(const SessionShare&) = delete;
@@ -122,6 +124,7 @@ public:
     std::atomic<qint64> libraryGets { 0 };
     std::atomic<qint64> libraryHits { 0 };
     std::atomic<qint64> libraryReloads { 0 };
+    std::atomic<qint64> libraryTranslateMicros { 0 };
 };
 
 namespace {
@@ -239,6 +242,7 @@ void memoryJson(sqlite3_context* ctx, int, sqlite3_value**)
     const qint64 fixed = std::max<qint64>(0, heap - cacheUsed - sharedUsed);
     const qint64 redo = QFileInfo(file + QStringLiteral("-shm")).size();
     const qint64 buffers = cacheCapacity(db);
+    const qint64 pgaTarget = parameterBytes(db, "pga_aggregate_target");
     const auto row = [](std::initializer_list<QJsonValue> values) { return QJsonArray(values); };
     const QJsonObject memory {
         { "sga",
@@ -256,8 +260,14 @@ void memoryJson(sqlite3_context* ctx, int, sqlite3_value**)
                 row({ "Maximum SGA Size", fixed + redo + buffers + variable, "No" }) } },
         // The PGA: the pages the sessions' private caches hold.
         { "pgastat",
-            QJsonArray { row({ "aggregate PGA target parameter", parameterBytes(db, "pga_aggregate_target"), "bytes" }),
+            QJsonArray { row({ "aggregate PGA target parameter", pgaTarget, "bytes" }),
                 row({ "total PGA inuse", cacheUsed, "bytes" }), row({ "total PGA allocated", cacheUsed, "bytes" }) } },
+        // The parts the advisories estimate from: the shared pool and what its caches use, the PGA and its target.
+        { "sharedPool", variable },
+        { "library", library },
+        { "dictionary", dictionary },
+        { "pga", cacheUsed },
+        { "pgaTarget", pgaTarget },
         { "buffers", buffers },
         { "walFile", wal },
         { "walBytes", QFileInfo(wal).size() },
@@ -281,13 +291,15 @@ void libraryCacheJson(sqlite3_context* ctx, int, sqlite3_value**)
     qint64 gets = state.libraryGets;
     qint64 hits = state.libraryHits;
     qint64 reloads = state.libraryReloads;
+    qint64 translateMicros = state.libraryTranslateMicros;
     for (const SessionShare* share : state.sessions) {
         gets += share->libraryGets;
         hits += share->libraryHits;
         reloads += share->libraryReloads;
+        translateMicros += share->libraryTranslateMicros;
     }
     const QJsonObject counts { { "gets", gets }, { "hits", hits }, { "reloads", reloads },
-        { "invalidations", state.libraryInvalidations } };
+        { "invalidations", state.libraryInvalidations }, { "translateMicros", translateMicros } };
     resultJson(ctx, QJsonDocument(counts));
 }
 
@@ -370,6 +382,11 @@ void countLibrary(SessionShare& share, LibraryEvent event)
         share.libraryHits.fetch_add(1, std::memory_order_relaxed);
     else if (event == LibraryEvent::Reload)
         share.libraryReloads.fetch_add(1, std::memory_order_relaxed);
+}
+
+void countTranslationTime(SessionShare& share, qint64 microseconds)
+{
+    share.libraryTranslateMicros.fetch_add(microseconds, std::memory_order_relaxed);
 }
 
 void countInvalidations(sqlite3* db, qint64 count)

@@ -34,6 +34,8 @@ void setBufferCacheSize(sqlite3* db, qint64 bytes);
 
 enum class LibraryEvent { Hit, Miss, Reload };
 void countLibrary(SessionShare& share, LibraryEvent event);
+// A translation the library cache did not hold (a miss or a reload) took this long to make: the time a hit saves.
+void countTranslationTime(SessionShare& share, qint64 microseconds);
 void countInvalidations(sqlite3* db, qint64 count);
 // A catalog read: found prepared in the session's cache, or prepared anew (a miss).
 void countDictionary(sqlite3* db, const QString& sql, bool miss);
