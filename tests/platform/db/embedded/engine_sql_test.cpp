@@ -44,6 +44,10 @@ TEST_F(EmbeddedTest, OracleOperatorsAndPseudoColumns)
           "DUAL",
             "2024-05-01 00:00" },
         { "SELECT TO_CHAR(TO_DATE('2024-03-01', 'YYYY-MM-DD') - 1, 'YYYY-MM-DD') FROM DUAL", "2024-02-29" },
+        // a fraction of 40 digits is subtracted whole, not read as nothing
+        { "SELECT TO_CHAR(DATE '2024-03-01' - 1 / 24, 'YYYY-MM-DD HH24:MI:SS') FROM DUAL", "2024-02-29 23:00:00" },
+        { "SELECT TO_CHAR(DATE '2024-03-01' - (2 / 3), 'YYYY-MM-DD HH24:MI:SS') FROM DUAL", "2024-02-29 08:00:00" },
+        { "SELECT ROUND((SYSDATE - 1 / 24 - SYSDATE) * 24, 6) FROM DUAL", "-1" },
         { "SELECT TO_CHAR(TO_DATE('0005-01-02:23:59:58', 'yyyy-mm-dd:hh24:mi:ss'), 'YYYY-MM-DD HH24:MI:SS') FROM DUAL",
             "0005-01-02 23:59:58" },
         { "SELECT TO_CHAR(TO_DATE('17', 'DD'), 'YYYY-MM') FROM DUAL", QDate::currentDate().toString("yyyy-MM") },

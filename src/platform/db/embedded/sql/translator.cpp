@@ -2764,8 +2764,8 @@ QString Translator::operation(const QString& op, const Expr& l, const Expr& r, c
         if (isDateType(lt) && isDateType(rt) && op == u"-")
             return QStringLiteral("KL_DATE_DIFF(%1, %2)").arg(expr(l, scope), expr(r, scope));
         if (isDateType(lt))
-            return QStringLiteral("KL_DATE_ADD(%1, %2(%3))")
-                .arg(expr(l, scope), op == u"-" ? u"-" : u"", expr(r, scope));
+            return QStringLiteral("KL_DATE_ADD(%1, %2)")
+                .arg(expr(l, scope), op == u"-" ? QStringLiteral("KL_NEG(%1)").arg(expr(r, scope)) : expr(r, scope));
         if (isDateType(rt) && op == u"+")
             return QStringLiteral("KL_DATE_ADD(%1, %2)").arg(expr(r, scope), expr(l, scope));
     }
