@@ -3,6 +3,7 @@
 #include "connections/objectpane.h"
 #include "shell/forms/klmessage.h"
 #include "support/dialogscript.h"
+#include "support/realinput.h"
 
 #include <QPointer>
 #include <QSplitter>
@@ -46,6 +47,32 @@ TEST_F(ConnectionWindowClose, ClosingTheLastClearsTheSelectorAndStoresTheSetting
     EXPECT_GT(storedInteger(kObjectKey, "Width"), 0);
     EXPECT_GT(storedInteger(kObjectKey, "Height"), 0);
     EXPECT_TRUE(frmMain->StatusPanel(2)->text().isEmpty());
+}
+
+// The status bar counts the objects of the connection window in front, whichever way it came to the front.
+TEST_F(ConnectionWindowClose, TheStatusBarCountsTheObjectsOfTheConnectionInFront)
+{
+    TfrmObject* scottWindow = scott();
+    selectListed(*scottWindow, QString(), { QStringLiteral("EMP"), QStringLiteral("DEPT") });
+    TfrmObject* admin = kladmin();
+    selectListed(*admin, QString(), {}, QStringLiteral("KLADMIN"));
+    const auto status = [] { return frmMain->StatusPanel(2)->text(); };
+    const QString scottCount = QStringLiteral("%1個中 2個のオブジェクトを選択中。").arg(scottWindow->ObjectCount());
+    const QString adminCount = QStringLiteral("%1個のオブジェクトがあります。").arg(admin->ObjectCount());
+    ASSERT_EQ(scottWindow->SelectedObjectCount(), 2);
+    EXPECT_EQ(status(), adminCount);
+
+    testsupport::focusWidget(*frmMain->cmbDBName);
+    testsupport::pressKey(Qt::Key_Up);
+    ASSERT_EQ(frmMain->CurrentForm(), scottWindow);
+    EXPECT_EQ(status(), scottCount) << "chosen in the selector";
+
+    // a point of it that the window in front leaves free
+    const QPoint free(admin->width() - 20, admin->height() - 20);
+    ASSERT_FALSE(scottWindow->SubWindow()->geometry().contains(admin->mapTo(admin->SubWindow()->parentWidget(), free)));
+    testsupport::click(*admin, free);
+    ASSERT_EQ(frmMain->CurrentForm(), admin);
+    EXPECT_EQ(status(), adminCount) << "brought to the front by a click";
 }
 
 TEST_F(ConnectionWindowClose, ClosingAnotherSelectsTheLastItemAndTellsEveryWindow)

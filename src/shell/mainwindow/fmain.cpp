@@ -172,7 +172,10 @@ QWidget* TfrmMain::setupControlBar(QWidget* parent)
     cmbDBName->setToolTip(msg::DBNameHint);
     cmbDBName->setFixedWidth(181);
     pnlDB->addWidget(cmbDBName);
-    connect(cmbDBName, &QComboBox::activated, this, &TfrmMain::cmbDBNameChange);
+    connect(cmbDBName, &QComboBox::activated, this, [this] {
+        cmbDBNameChange();
+        SetDefMessage();
+    });
     return ctlTop;
 }
 

@@ -237,7 +237,12 @@ void TfrmMain::SelectDBName(const QString& text)
 
 void TfrmMain::SelectConnectionWindow(const QWidget* form)
 {
-    cmbDBName->setCurrentIndex(cmbDBName->findData(QVariant::fromValue<QObject*>(const_cast<QWidget*>(form))));
+    const int index = cmbDBName->findData(QVariant::fromValue<QObject*>(const_cast<QWidget*>(form)));
+    if (index == cmbDBName->currentIndex())
+        return;
+    cmbDBName->setCurrentIndex(index);
+    // the status bar counts the objects of the connection now in front, not of the one before
+    SetDefMessage();
 }
 
 QString TfrmMain::ConnectionName(const QWidget* form) const
