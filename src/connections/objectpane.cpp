@@ -449,6 +449,9 @@ void TObjectPane::ShowObject(bool IsGrep)
         FTreeChangeTimer->start();
         return;
     }
+    // this listing is of the node now selected: a change of node still waiting for its delay is listed with it,
+    // and must not list it again later, replacing the list and its selection under the user
+    FTreeChangeTimer->stop();
     const TSqlWaitCursor cursor;
     const auto listed = qScopeGuard([this] {
         if (OnListed)

@@ -201,6 +201,25 @@ TEST_F(ObjectMenuTest, EnablingRulesFollowTheSelectionAndTheNode)
     EXPECT_TRUE(opened[0].ObjectName.isEmpty());
 }
 
+TEST_F(ObjectMenuTest, AListingAlreadyShownIsNotReplacedByTheDelayedOneOfItsNode)
+{
+    TfrmObject* form = scott();
+    list(*form, { "SCOTT", "TABLE" });
+    // the user picks a node and lists it at once (Enter, the find button): the node's delayed listing must not come
+    // afterwards and take the selection made in the meantime
+    QTreeWidgetItem* indexes = nullptr;
+    QTreeWidgetItem* schema = form->ObjectPane()->lstTree->currentItem()->parent();
+    for (int i = 0; i < schema->childCount(); ++i)
+        indexes = schema->child(i)->text(0) == u"INDEX" ? schema->child(i) : indexes;
+    ASSERT_NE(indexes, nullptr);
+    form->ObjectPane()->lstTree->setCurrentItem(indexes);
+    form->ShowObject(false);
+    selectItems(*form, { "PK_EMP" });
+    QTest::qWait(400);
+    ASSERT_NE(item(*form, "PK_EMP"), nullptr);
+    EXPECT_TRUE(item(*form, "PK_EMP")->isSelected());
+}
+
 TEST_F(ObjectMenuTest, ContextMenuOfTheListIsTheObjectMenu)
 {
     TfrmObject* form = scott();
