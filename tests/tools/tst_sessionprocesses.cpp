@@ -953,3 +953,22 @@ TEST_F(SessionProcessTest, LoweringOpenCursorsBoundsAnotherProgramsSession)
     finish(*admin);
     finish(*scott);
 }
+
+// After a switch the group left stays ACTIVE, needed for crash recovery and not to be dropped, until a checkpoint has
+// written its changes back; the DBA's checkpoint in sqlplus shows in every program, the current group left as it is.
+TEST_F(SessionProcessTest, ACheckpointMakesTheGroupLeftInactive)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "ALTER DATABASE ADD LOGFILE GROUP 3 ('redo3.log') SIZE 1M");
+    exec(*admin, "ALTER SYSTEM SWITCH LOGFILE");
+    exec(*admin, "ALTER SYSTEM SWITCH LOGFILE");
+    const QString state = "SELECT GROUP# || ':' || STATUS FROM V$LOG ORDER BY GROUP#";
+    EXPECT_EQ(rows(*admin, state), (QList<QStringList> { { "1:INACTIVE" }, { "2:ACTIVE" }, { "3:CURRENT" } }));
+    EXPECT_EQ(oraCode([&] { exec(*admin, "ALTER DATABASE DROP LOGFILE GROUP 2"); }), 1624);
+    const QByteArray output = runSqlPlus("sys@KLDEMO AS SYSDBA", "kldemo", "alter system checkpoint;\n");
+    EXPECT_TRUE(output.contains("System altered.")) << output.constData();
+    EXPECT_EQ(rows(*admin, state), (QList<QStringList> { { "1:INACTIVE" }, { "2:INACTIVE" }, { "3:CURRENT" } }));
+    exec(*admin, "ALTER DATABASE DROP LOGFILE GROUP 2");
+    exec(*admin, "ALTER SYSTEM SWITCH LOGFILE");
+    EXPECT_EQ(rows(*admin, state), (QList<QStringList> { { "1:CURRENT" }, { "3:ACTIVE" } }));
+}

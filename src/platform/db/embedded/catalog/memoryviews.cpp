@@ -134,7 +134,9 @@ const std::vector<DictionaryView> kMemoryViews = {
     // DATABASE are listed from KL$META's LOG_GROUPS beside it (a name without a folder beside the database's file), an
     // added member INVALID until a sequence of its group has ended since. Each log switch starts a new sequence
     // (KL$REDO_LOG) in the next group (KL$LOG_HISTORY, both kept in the instance's file): the group of the sequence is
-    // CURRENT, that of the one before ACTIVE, the others that held one INACTIVE and those never used UNUSED.
+    // CURRENT, that of the one before ACTIVE until a checkpoint has written its changes back (KL$REDO_LOG's
+    // CHECKPOINTED: the last sequence a checkpoint covers whole), the others that held one INACTIVE and those never
+    // used UNUSED.
     { "V$LOG",
         "GROUP# NUMBER, THREAD# NUMBER, SEQUENCE# NUMBER, BYTES NUMBER, BLOCKSIZE NUMBER, MEMBERS NUMBER, "
         "ARCHIVED VARCHAR2(3), STATUS VARCHAR2(16), FIRST_CHANGE# NUMBER, FIRST_TIME DATE, NEXT_CHANGE# NUMBER, "
@@ -151,7 +153,9 @@ const std::vector<DictionaryView> kMemoryViews = {
         "H.SEQUENCE = R.SEQ), L(GRP, SEQ) AS (SELECT GROUP_NO, MAX(SEQUENCE) FROM KL$LOG_HISTORY GROUP BY GROUP_NO) "
         "SELECT G.GRP, 1, CASE WHEN G.GRP = C.GRP THEN C.SEQ ELSE IFNULL(L.SEQ, 0) END, G.BYTES, 512, G.MEMBERS, CASE "
         "WHEN G.GRP <> C.GRP AND L.SEQ IS NULL THEN 'YES' ELSE 'NO' END, CASE WHEN G.GRP = C.GRP THEN 'CURRENT' WHEN "
-        "L.SEQ = C.SEQ - 1 THEN 'ACTIVE' WHEN L.SEQ IS NOT NULL THEN 'INACTIVE' ELSE 'UNUSED' END, CASE WHEN G.GRP <> "
+        "L.SEQ = C.SEQ - 1 AND L.SEQ > IFNULL((SELECT CHECKPOINTED FROM KL$REDO_LOG WHERE THREAD = 1), 0) THEN "
+        "'ACTIVE' "
+        "WHEN L.SEQ IS NOT NULL THEN 'INACTIVE' ELSE 'UNUSED' END, CASE WHEN G.GRP <> "
         "C.GRP AND L.SEQ IS NULL THEN 0 END, CASE WHEN G.GRP = C.GRP THEN C.FIRST_TIME ELSE H.FIRST_TIME END, CASE "
         "WHEN G.GRP <> C.GRP AND L.SEQ IS NULL THEN 0 END, CASE WHEN G.GRP <> C.GRP THEN H.NEXT_TIME END, 0 FROM G "
         "CROSS JOIN C LEFT JOIN L ON L.GRP = G.GRP "

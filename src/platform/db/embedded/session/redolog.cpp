@@ -50,6 +50,11 @@ Switched switchLogfile(sqlite3* db, const std::vector<int>& groups)
     return { sequence + 1, nextGroup, group };
 }
 
+void checkpoint(sqlite3* db)
+{
+    execSql(db, QStringLiteral("UPDATE KL$REDO_LOG SET CHECKPOINTED = SEQUENCE - 1 WHERE THREAD = 1"));
+}
+
 namespace {
 
 constexpr qint64 kWalHeaderBytes = 32;

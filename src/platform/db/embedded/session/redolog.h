@@ -27,6 +27,9 @@ struct Switched
     int endedGroup = 1; // the group of the sequence before
 };
 Switched switchLogfile(sqlite3* db, const std::vector<int>& groups);
+// ALTER SYSTEM CHECKPOINT: the changes of every sequence before the current one are in the data file, so that
+// recovery no longer needs their groups.
+void checkpoint(sqlite3* db);
 // Writes the redo the write-ahead log `wal` holds into a member of the group whose sequence ends: the log's header
 // and its committed frames since it last started over, as far as the member's file (made at its group's size of
 // `groupBytes`, also when it is missing) holds them.

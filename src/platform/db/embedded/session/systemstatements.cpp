@@ -139,6 +139,8 @@ void EmbeddedSession::runAlterSystem(TokenStream& in)
                         .arg(member.text(0)) });
         }
         sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (!switchLog)
+            changeInstance(redolog::checkpoint);
         return;
     }
     if (in.peekWord(u"SET") && in.peekWord(u"SQL_TRACE", 1)) {

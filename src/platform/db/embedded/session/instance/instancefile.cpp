@@ -121,11 +121,9 @@ void InstanceFile::fill(sqlite3* data)
         for (const QString& table : kInstanceTables) {
             const QString made = tableSql(m_db, QStringLiteral("KL$DATA"), table);
             const QString kept = tableSql(m_db, QStringLiteral("main"), table);
-            // A table made before the database file's gained columns is made again.
-            if (kept != made) {
-                execSql(m_db, QStringLiteral("DROP TABLE IF EXISTS main.") + table);
-                execSql(m_db, made);
-            }
+            // A table made before the database file's gained columns is made again, keeping its rows.
+            if (kept != made)
+                remake(table, made, !kept.isEmpty());
             execSql(m_db, QStringLiteral("INSERT OR IGNORE INTO main.%1 SELECT * FROM KL$DATA.%1").arg(table));
         }
         execSql(m_db, QStringLiteral("COMMIT"));
@@ -135,6 +133,27 @@ void InstanceFile::fill(sqlite3* data)
         throw;
     }
     execSql(m_db, QStringLiteral("DETACH KL$DATA"));
+}
+
+void InstanceFile::remake(const QString& table, const QString& made, bool kept)
+{
+    if (!kept) {
+        execSql(m_db, made);
+        return;
+    }
+    const QString old = QStringLiteral("KL$OLD_") + table.mid(3);
+    execSql(m_db, QStringLiteral("ALTER TABLE main.%1 RENAME TO %2").arg(table, old));
+    execSql(m_db, made);
+    Statement shared(m_db,
+        QStringLiteral("SELECT group_concat('\"' || N.name || '\"', ', ') FROM pragma_table_info(?1, 'main') N JOIN "
+                       "pragma_table_info(?2, 'main') O ON O.name = N.name"));
+    shared.bindAll(table, old);
+    shared.step();
+    const QString columns = shared.text(0);
+    shared = Statement();
+    if (!columns.isEmpty())
+        execSql(m_db, QStringLiteral("INSERT INTO main.%1(%3) SELECT %3 FROM main.%2").arg(table, old, columns));
+    execSql(m_db, QStringLiteral("DROP TABLE main.") + old);
 }
 
 void InstanceFile::collectViews(sqlite3* data)

@@ -45,6 +45,8 @@ public:
 private:
     // Makes the tables the file lacks (or has with other columns) and adds the database file's rows it lacks.
     void fill(sqlite3* data);
+    // Makes a table the file lacks, or has with other columns (`kept`): the rows it held keep the columns both have.
+    void remake(const QString& table, const QString& made, bool kept);
     // The statements that make the temporary views: the tables' names, then the dictionary views reading them.
     void collectViews(sqlite3* data);
 
