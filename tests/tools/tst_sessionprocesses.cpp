@@ -954,6 +954,94 @@ TEST_F(SessionProcessTest, LoweringOpenCursorsBoundsAnotherProgramsSession)
     finish(*scott);
 }
 
+// SHUTDOWN as SYSDBA ends the sessions of every program, rolling back their work: each meets the error of the mode at
+// its next call and is gone after it. The instance stays down, also for programs started afterwards, which only an
+// administrator can log on to, until STARTUP opens it again; the alert log tells both.
+TEST_F(SessionProcessTest, ShutdownEndsEveryProgramsSessionsUntilStartup)
+{
+    const struct
+    {
+        QByteArray command;
+        QByteArray sessionError;
+        bool closesTheDatabase;
+    } modes[] = {
+        { "shutdown immediate", "ORA-01089: immediate shutdown or close in progress - no operations are permitted",
+            true },
+        { "shutdown abort", "ORA-03113: end-of-file on communication channel", false },
+    };
+    QString alertLog;
+    for (const auto& mode : modes) {
+        auto scott = startScott();
+        ASSERT_TRUE(send(*scott, "insert into bonus values ('HELD', 'CLERK', 1, 1);\n", "1 row created.")
+                        .contains("1 row created."));
+        auto inProcess = logon("SCOTT", "tiger");
+        if (alertLog.isEmpty())
+            alertLog = value(*inProcess, "SELECT VALUE FROM V$DIAG_INFO WHERE NAME = 'Diag Trace'") + "/alert_"
+                + value(*inProcess, "SELECT SYS_CONTEXT('USERENV', 'INSTANCE_NAME') FROM DUAL") + ".log";
+
+        const QByteArray down = runSqlPlus("sys@KLDEMO AS SYSDBA", "kldemo", mode.command + "\n");
+        EXPECT_TRUE(down.contains("ORACLE instance shut down.")) << down.constData();
+        EXPECT_EQ(down.contains("Database closed.\nDatabase dismounted.\n"), mode.closesTheDatabase)
+            << down.constData();
+
+        const QByteArray ended = send(*scott, "select 'AFTER' from dual;\n", "ORA-");
+        EXPECT_TRUE(ended.contains(mode.sessionError)) << ended.constData();
+        EXPECT_TRUE(send(*scott, "select 'AGAIN' from dual;\n", "ORA-").contains("ORA-03114"))
+            << mode.command.constData();
+        finish(*scott);
+        EXPECT_EQ(errorText([&] { value(*inProcess, "SELECT 1 FROM DUAL"); }).left(9), mode.sessionError.left(9));
+        // down for every program: a user is refused, an administrator reaches the idle instance
+        EXPECT_EQ(oraCode([&] { logon("SCOTT", "tiger"); }), 1034);
+        const QByteArray refused = runSqlPlus("scott@KLDEMO", "tiger", "");
+        EXPECT_TRUE(refused.contains("ORA-01034: ORACLE not available\nORA-27101: shared memory realm does not exist"))
+            << refused.constData();
+        const QByteArray up = runSqlPlus("sys@KLDEMO AS SYSDBA", "kldemo",
+            "select 'IDLE' from dual;\n" + mode.command + "\nstartup\nselect 'OPEN' || 'ED' from dual;\nstartup\n");
+        EXPECT_TRUE(up.contains("Connected to an idle instance.\n")) << up.constData();
+        EXPECT_TRUE(up.contains("ORA-01034: ORACLE not available")) << up.constData();
+        EXPECT_FALSE(up.contains("'IDLE'")) << up.constData();
+        EXPECT_TRUE(up.contains("ORACLE instance started.\n\nTotal System Global Area")) << up.constData();
+        EXPECT_TRUE(up.contains("Database mounted.\nDatabase opened.\n")) << up.constData();
+        EXPECT_TRUE(up.contains("OPENED")) << up.constData();
+        EXPECT_TRUE(up.contains("ORA-01081: cannot start already-running ORACLE - shut it down first"))
+            << up.constData();
+        auto admin = logon("KLADMIN", "kladmin");
+        EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM SCOTT.BONUS WHERE ENAME = 'HELD'"), "0");
+    }
+    const QString alert = ReadText(alertLog);
+    EXPECT_TRUE(alert.contains("Shutting down instance (immediate)")) << alert.toStdString();
+    EXPECT_TRUE(
+        alert.contains("ALTER DATABASE DISMOUNT\nCompleted: ALTER DATABASE DISMOUNT\nInstance shutdown complete"))
+        << alert.toStdString();
+    EXPECT_TRUE(alert.contains("Shutting down instance (abort)")) << alert.toStdString();
+    EXPECT_TRUE(alert.contains("Instance terminated by USER")) << alert.toStdString();
+    EXPECT_GT(alert.indexOf("Starting ORACLE instance", alert.indexOf("Instance terminated by USER")), 0)
+        << alert.toStdString();
+    // only an administrator shuts the instance down
+    const QByteArray user = runSqlPlus("scott@KLDEMO", "tiger", "shutdown abort\nselect 'STILL' || 'UP' from dual;\n");
+    EXPECT_TRUE(user.contains("ORA-01031: insufficient privileges")) << user.constData();
+    EXPECT_TRUE(user.contains("STILLUP")) << user.constData();
+}
+
+// SHUTDOWN NORMAL refuses new logons at once and waits until the other programs' sessions have logged off.
+TEST_F(SessionProcessTest, ShutdownNormalWaitsForTheSessionsToLogOff)
+{
+    auto scott = startScott();
+    ASSERT_TRUE(send(*scott, "select 'READY' from dual;\n", "READY").contains("READY"));
+    auto dba = startSqlPlus("sys@KLDEMO AS SYSDBA", "kldemo");
+    dba->write("shutdown normal\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return oraCode([&] { logon("KLADMIN", "kladmin"); }) == 1090; }, 30000));
+    EXPECT_FALSE(dba->readAllStandardOutput().contains("shut down"));
+    EXPECT_TRUE(send(*scott, "select 'STILL' || 'SERVED' from dual;\n", "STILLSERVED").contains("STILLSERVED"));
+    finish(*scott);
+    const QByteArray down = send(*dba, "", "ORACLE instance shut down.");
+    EXPECT_TRUE(down.contains("Database closed.\nDatabase dismounted.\nORACLE instance shut down."))
+        << down.constData();
+    send(*dba, "startup\n", "Database opened.");
+    finish(*dba);
+    EXPECT_EQ(oraCode([&] { logon("KLADMIN", "kladmin"); }), 0);
+}
+
 // After a switch the group left stays ACTIVE, needed for crash recovery and not to be dropped, until a checkpoint has
 // written its changes back; the DBA's checkpoint in sqlplus shows in every program, the current group left as it is.
 TEST_F(SessionProcessTest, ACheckpointMakesTheGroupLeftInactive)

@@ -119,6 +119,10 @@ struct ArrayResult
     std::vector<ArrayRowError> errors;
 };
 
+// How SHUTDOWN ends the sessions: NORMAL waits until they log off, TRANSACTIONAL until their transactions end,
+// IMMEDIATE rolls them back, ABORT ends the instance as it is.
+enum class ShutdownMode { Normal, Transactional, Immediate, Abort };
+
 // One logged-on session of a back end.
 class Session
 {
@@ -138,6 +142,9 @@ public:
     virtual void cancel() { }
     // The warning the logon succeeded with (ORA-28002 in a password's grace period), none for a plain logon.
     virtual std::optional<DatabaseError> logonWarning() const { return std::nullopt; }
+    // SHUTDOWN and STARTUP of the instance, for a session logged on AS SYSDBA or SYSOPER.
+    virtual void shutdownInstance(ShutdownMode mode);
+    virtual void startupInstance();
 };
 
 class Backend

@@ -125,6 +125,28 @@ QString Connection::displayText() const
     return m_params.userName() + QLatin1Char('@') + m_params.database();
 }
 
+void Connection::shutdownInstance(ShutdownMode mode)
+{
+    const auto lock = lockStatements(this);
+    session().shutdownInstance(mode);
+}
+
+void Connection::startupInstance()
+{
+    const auto lock = lockStatements(this);
+    session().startupInstance();
+}
+
+void Session::shutdownInstance(ShutdownMode)
+{
+    throw DatabaseError(messages::instanceCommandsUnsupported());
+}
+
+void Session::startupInstance()
+{
+    throw DatabaseError(messages::instanceCommandsUnsupported());
+}
+
 Session& Connection::session()
 {
     if (m_sessionLost)

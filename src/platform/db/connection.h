@@ -21,6 +21,7 @@ struct ArrayBinds;
 struct ArrayResult;
 struct BindValue;
 struct StatementOptions;
+enum class ShutdownMode;
 
 // One database connection configured by "Name=Value" parameter lines. The back end follows from the
 // "Database" value (the net service name): embedded databases answer for their own names, every other
@@ -77,6 +78,10 @@ public:
     // Runs a DML statement once for each row of values (array binding); the rows that fail come back with their
     // errors and the others are done.
     ArrayResult executeArray(const QString& sql, const ArrayBinds& binds);
+
+    // SHUTDOWN and STARTUP of the instance through a session logged on AS SYSDBA or SYSOPER.
+    void shutdownInstance(ShutdownMode mode);
+    void startupInstance();
 
     // Ends the session as the server does when it kills it: the connection stays configured, and its next
     // statement finds the session gone.

@@ -50,4 +50,9 @@ QString connectionBusy()
         "この接続では別の SQL 文を実行中です。実行が終わるか中断されてから、もう一度操作して下さい。");
 }
 
+QString instanceCommandsUnsupported()
+{
+    return QStringLiteral("この接続ではインスタンスの停止 (SHUTDOWN) と起動 (STARTUP) はできません。");
+}
+
 } // namespace platform::db::messages

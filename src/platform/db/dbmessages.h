@@ -17,5 +17,7 @@ QString resultSetRefused();
 QString oracleClientNeeded(const QString& service);
 // A statement refused because another statement runs on the connection.
 QString connectionBusy();
+// SHUTDOWN or STARTUP on a back end that does not carry them out.
+QString instanceCommandsUnsupported();
 
 } // namespace platform::db::messages

@@ -1,5 +1,6 @@
 #include "tools/sqlplus/sqlplussession.h"
 
+#include "platform/db/backend.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/embedded/oracodes.h"
@@ -46,6 +47,15 @@ const QString PasswordUnchanged = QStringLiteral("Password unchanged");
 const QString PasswordChanged = QStringLiteral("Password changed");
 const QString ExitSyntax = QStringLiteral("SP2-0584: EXIT variable \"%1\" was non-numeric");
 const QString HostFailed = QStringLiteral("SP2-0734: HOST command could not be started");
+const QString IllegalShutdownOption = QStringLiteral("SP2-0717: illegal SHUTDOWN option");
+const QString IllegalStartupOptions = QStringLiteral("SP2-0714: invalid combination of STARTUP options");
+const QString IdleInstance = QStringLiteral("Connected to an idle instance.");
+const QString DatabaseClosed = QStringLiteral("Database closed.");
+const QString DatabaseDismounted = QStringLiteral("Database dismounted.");
+const QString InstanceShutDown = QStringLiteral("ORACLE instance shut down.");
+const QString InstanceStarted = QStringLiteral("ORACLE instance started.");
+const QString DatabaseMounted = QStringLiteral("Database mounted.");
+const QString DatabaseOpened = QStringLiteral("Database opened.");
 } // namespace sqlplussessionmsg
 
 namespace sqlplussessionsql {
@@ -92,6 +102,31 @@ QString afterFirstWord(const QString& text)
     const QString trimmed = text.trimmed();
     const qsizetype space = trimmed.indexOf(QRegularExpression(QStringLiteral("\\s")));
     return space < 0 ? QString() : trimmed.mid(space).trimmed();
+}
+
+QStringList optionWords(const QString& args)
+{
+    return args.toUpper().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+// NORMAL (the default), TRANSACTIONAL [LOCAL], IMMEDIATE or ABORT.
+std::optional<platform::db::ShutdownMode> shutdownModeOf(const QString& args)
+{
+    const QStringList words = optionWords(args);
+    if (words.isEmpty())
+        return platform::db::ShutdownMode::Normal;
+    const QString& mode = words.first();
+    if (mode == u"TRANSACTIONAL" && (words.size() == 1 || (words.size() == 2 && words[1] == u"LOCAL")))
+        return platform::db::ShutdownMode::Transactional;
+    if (words.size() > 1)
+        return std::nullopt;
+    if (mode == u"NORMAL")
+        return platform::db::ShutdownMode::Normal;
+    if (mode == u"IMMEDIATE")
+        return platform::db::ShutdownMode::Immediate;
+    if (mode == u"ABORT")
+        return platform::db::ShutdownMode::Abort;
+    return std::nullopt;
 }
 
 QString unquote(const QString& text)
@@ -250,6 +285,9 @@ bool SqlPlusSession::connect(ToolLogon logon)
         printError(*warning);
         print(QString());
     }
+    m_idleInstance = !logon.mode.isEmpty() && connectedToIdleInstance();
+    if (m_idleInstance)
+        print(sqlplussessionmsg::IdleInstance);
     m_defines.insert(QStringLiteral("_USER"), logon.user);
     m_defines.insert(QStringLiteral("_CONNECT_IDENTIFIER"), logon.database);
     readDateFormats();
@@ -738,6 +776,10 @@ bool SqlPlusSession::runCommand(const QString& rawLine)
         doDescribe(args);
     } else if (abbreviates(word, "SHOW", 3)) {
         doShow(args);
+    } else if (abbreviates(word, "SHUTDOWN", 8)) {
+        doShutdown(args);
+    } else if (abbreviates(word, "STARTUP", 7)) {
+        doStartup(args);
     } else if (word == u"WHENEVER") {
         doWhenever(args);
     } else if (word == u"EXIT" || word == u"QUIT") {
@@ -759,7 +801,8 @@ void SqlPlusSession::doConnect(const QString& args)
         return;
     }
     if (connect(*logon)) {
-        print(sqlplussessionmsg::Connected);
+        if (!m_idleInstance)
+            print(sqlplussessionmsg::Connected);
     } else {
         print(sqlplussessionmsg::NoLongerConnected);
         sqlError(platform::db::embedded::ora::kInvalidUsernamePassword);
@@ -1301,4 +1344,77 @@ void SqlPlusSession::doAccept(const QString& args)
     if (value.isEmpty() && d.hasMatch())
         value = unquote(d.captured(1));
     m_defines.insert(name, value);
+}
+
+bool SqlPlusSession::connectedToIdleInstance()
+{
+    try {
+        Query probe(m_connection.get());
+        probe.setSql(QStringLiteral("SELECT 1 FROM DUAL"));
+        probe.setTraced(false);
+        probe.open();
+        return false;
+    } catch (const DatabaseError& error) {
+        return error.code() == platform::db::embedded::ora::kOracleNotAvailable;
+    }
+}
+
+void SqlPlusSession::doShutdown(const QString& args)
+{
+    if (!m_connection) {
+        print(sqlplussessionmsg::NotConnected);
+        return;
+    }
+    const std::optional<platform::db::ShutdownMode> mode = shutdownModeOf(args);
+    if (!mode) {
+        print(sqlplussessionmsg::IllegalShutdownOption);
+        return;
+    }
+    try {
+        m_connection->shutdownInstance(*mode);
+    } catch (const DatabaseError& error) {
+        printError(error);
+        sqlError(error.code());
+        return;
+    }
+    if (*mode != platform::db::ShutdownMode::Abort) {
+        print(sqlplussessionmsg::DatabaseClosed);
+        print(sqlplussessionmsg::DatabaseDismounted);
+    }
+    print(sqlplussessionmsg::InstanceShutDown);
+}
+
+// STARTUP [FORCE] [OPEN]: the instance opens with its database; FORCE aborts a running one first.
+void SqlPlusSession::doStartup(const QString& args)
+{
+    if (!m_connection) {
+        print(sqlplussessionmsg::NotConnected);
+        return;
+    }
+    QStringList words = optionWords(args);
+    const bool force = words.removeAll(QStringLiteral("FORCE")) == 1;
+    words.removeAll(QStringLiteral("OPEN"));
+    if (!words.isEmpty()) {
+        print(sqlplussessionmsg::IllegalStartupOptions);
+        return;
+    }
+    try {
+        if (force) {
+            try {
+                m_connection->shutdownInstance(platform::db::ShutdownMode::Abort);
+            } catch (const DatabaseError& error) {
+                if (error.code() != platform::db::embedded::ora::kOracleNotAvailable)
+                    throw;
+            }
+        }
+        m_connection->startupInstance();
+    } catch (const DatabaseError& error) {
+        printError(error);
+        sqlError(error.code());
+        return;
+    }
+    print(sqlplussessionmsg::InstanceStarted);
+    doShowSga();
+    print(sqlplussessionmsg::DatabaseMounted);
+    print(sqlplussessionmsg::DatabaseOpened);
 }

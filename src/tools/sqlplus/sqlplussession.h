@@ -99,6 +99,11 @@ private:
     // SHOW PARAMETER[S] [name]: the parameters whose names hold `name`, or all of them.
     void doShowParameters(const QString& name);
     void doShowSga();
+    // SHUTDOWN and STARTUP of the instance.
+    void doShutdown(const QString& args);
+    void doStartup(const QString& args);
+    // After an administrator's logon: whether the instance is down, so that the logon reached an idle instance.
+    bool connectedToIdleInstance();
     void doWhenever(const QString& args);
     void doExit(const QString& args);
     void doAccept(const QString& args);
@@ -133,6 +138,7 @@ private:
     bool m_exitOnError = false;
     QString m_errorExitCode;
     QString m_errorExitEnd;
+    bool m_idleInstance = false; // the last logon reached an instance that was down
     bool m_exited = false;
     int m_exitCode = 0;
 };

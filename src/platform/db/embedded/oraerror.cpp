@@ -101,6 +101,10 @@ const std::pair<int, const char*> kTexts[] = {
     { ora::kWaitTimeoutExpired, "resource busy; acquire with WAIT timeout expired" },
     // the embedded database's data file, named as the server's error stack names a data file it cannot open
     { ora::kOracleNotAvailable, "ORACLE not available\nORA-01110: data file 1: '%1'" },
+    { ora::kCannotStartRunningOracle, "cannot start already-running ORACLE - shut it down first" },
+    { ora::kImmediateShutdownInProgress, "immediate shutdown or close in progress - no operations are permitted" },
+    { ora::kShutdownInProgress, "shutdown in progress - connection is not permitted" },
+    { ora::kEndOfFileOnChannel, "end-of-file on communication channel" },
     { ora::kIllegalVariableNameNumber, "illegal variable name/number" },
     { ora::kLacksCreateSession, "user %1 lacks CREATE SESSION privilege; logon denied" },
     { ora::kSavepointNeverEstablished, "savepoint '%1' never established in this session or is invalid" },

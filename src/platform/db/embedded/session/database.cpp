@@ -142,6 +142,7 @@ Database::Database(const QString& path)
     , m_serverProcesses(SessionDirectory::folderOf(path))
     , m_sessionsInCall(SessionDirectory::folderOf(path), QStringLiteral("in-call"))
     , m_parameterChanges(SessionDirectory::folderOf(path))
+    , m_instanceState(SessionDirectory::folderOf(path))
     , m_instanceStatistics(SessionDirectory::folderOf(path))
     , m_diagnostics(std::make_unique<DiagnosticFolders>(path, QFileInfo(path).completeBaseName().toUpper()))
 {
@@ -167,7 +168,7 @@ Database::~Database()
     for (sqlite3* db : m_idleConnections)
         sqlite3_close_v2(db);
     sqlite3_close_v2(m_system);
-    if (m_members.leave() && m_started) {
+    if (m_members.leave() && m_started && m_instanceState.mode() != InstanceState::Mode::Down) {
         const qint64 pid = QCoreApplication::applicationPid();
         m_diagnostics->writeAlert({ QStringLiteral("Shutting down ORACLE instance (normal) (OS id: %1)").arg(pid),
             QStringLiteral("Instance shutdown complete (OS id: %1)").arg(pid) });
@@ -293,6 +294,8 @@ void Database::openSystemConnection()
         m_sharedPool = std::make_shared<SharedPool>(m_instance ? m_instance->path() : QString(), instanceStarts);
         sqlarea::usePool(m_path, m_sharedPool);
         if (instanceStarts) {
+            // A shutdown whose program died before it ended left the instance open.
+            m_instanceState.cancelClosing();
             m_instanceStatistics.clear();
             if (m_instance)
                 m_instance->change(&systemparameters::applySpfile);
@@ -323,6 +326,13 @@ void Database::openSystemConnection()
     const QString dataPump = QFileInfo(m_path).absolutePath() + QStringLiteral("/dpdump");
     if (QDir().mkpath(dataPump))
         QFile::setPermissions(dataPump, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // An instance shut down stays down until STARTUP.
+    if (m_instanceState.mode() != InstanceState::Mode::Down)
+        writeStartAlert();
+}
+
+void Database::writeStartAlert()
+{
     m_diagnostics->writeAlert(
         { QStringLiteral("Starting ORACLE instance (normal) (OS id: %1)").arg(QCoreApplication::applicationPid()),
             QStringLiteral("Database file: ") + m_path, QStringLiteral("Completed: ALTER DATABASE OPEN") });
@@ -336,6 +346,7 @@ int Database::addSession(SessionInfo info)
         info.sid = m_nextSid++;
     info.serial = int(QRandomGenerator::global()->bounded(1, 65535));
     info.spid = m_serverProcesses.next();
+    info.incarnation = m_instanceState.incarnation();
     m_tracedSessions += int(info.sqlTrace != 0);
     m_sessionsInCall.set(info.sid, false);
     m_sessions[info.sid] = info;

@@ -10,9 +10,11 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/db/backend.h"
 #include "platform/db/embedded/diag/diagnostics.h"
 #include "platform/db/embedded/session/instance/instancefile.h"
 #include "platform/db/embedded/session/instance/instancemembers.h"
+#include "platform/db/embedded/session/instance/instancestate.h"
 #include "platform/db/embedded/session/instance/instancestatistics.h"
 #include "platform/db/embedded/session/instance/parameterchanges.h"
 #include "platform/db/embedded/session/instance/sequencemarks.h"
@@ -70,6 +72,7 @@ public:
         std::vector<TableLock> lockedObjects;
         int sqlTrace = 0; // the level of its SQL trace (event 10046), 0 while off
         bool killed = false;
+        std::uint32_t incarnation = 0; // of the instance it logged on to
         int blocker = 0; // the session whose transaction this one waits for, 0 while it waits for none
         QDateTime waitStart;
         std::shared_ptr<SessionKillSwitch> killSwitch; // this process's sessions only
@@ -125,6 +128,18 @@ public:
     KillResult killSession(int sid, int serial, int bySid);
     // Ends every session of this process at once, as killSession ends one: a pluggable database closes under them.
     void killAllSessions();
+    // SHUTDOWN by the session `bySid`: new logons are refused at once; NORMAL waits until every other session of every
+    // program has ended, TRANSACTIONAL until none holds a transaction, then the instance goes down and the sessions
+    // left are ended, their transactions rolled back, each meeting ORA-01089 (ORA-03113 after ABORT) at its next call.
+    // A wait stops with ORA-01013 when `cancelled` says so. ORA-01034 when the instance is down already.
+    void shutdown(int bySid, ShutdownMode mode, const std::function<bool()>& cancelled);
+    // STARTUP: the instance opens again; ORA-01081 when it is not down.
+    void startup();
+    // The instance's state as every program sees it: calls need it up, logons open.
+    InstanceState::Mode instanceMode() const { return m_instanceState.mode(); }
+    // The error a shutdown ended the session with, 0 for a session it did not end.
+    int shutdownErrorOf(int sid) const;
+
     // The shared object of a file while this process has it open, else null.
     static std::shared_ptr<Database> ifOpen(const QString& path);
     // The session that holds a transaction, other than the one asking; none when no session has one.
@@ -190,6 +205,12 @@ private:
     void publishCalls();
     // Adds what this program's sessions counted since the last time to the instance's statistics.
     void countInstanceFigures();
+    // "Starting ORACLE instance" in the alert log.
+    void writeStartAlert();
+    // Whether a session but `bySid` of any program is logged on, not ended.
+    bool othersLoggedOn(int bySid) const;
+    // Ends every session but `bySid` of every program, waiting for the other programs to end theirs.
+    void endOtherSessions(int bySid);
     // LAST_NUMBER as the file holds it now, written by this program or another.
     std::optional<qint64> catalogLastNumber(qint64 sequenceId) const;
 
@@ -216,6 +237,7 @@ private:
     ServerProcesses m_serverProcesses;
     SharedFlags m_sessionsInCall;
     ParameterChanges m_parameterChanges;
+    InstanceState m_instanceState;
     InstanceStatistics m_instanceStatistics;
     std::unique_ptr<InstanceFile> m_instance;
     std::shared_ptr<SharedPool> m_sharedPool;

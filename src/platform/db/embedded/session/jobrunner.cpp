@@ -90,7 +90,7 @@ void JobRunner::loop()
 void JobRunner::runDueJobs()
 {
     const std::shared_ptr<Database> database = m_database.lock();
-    if (!database)
+    if (!database || database->instanceMode() != InstanceState::Mode::Open)
         return;
     struct Due
     {

@@ -131,7 +131,9 @@ void EmbeddedSession::endCallKilled()
         m_database->writerWake().transactionEnded();
         m_autonomous->transactionRolledBack(*m_catalogStamp);
     }
-    raise(ora::kSessionKilled);
+    // A shutdown ends the session with an error of its own.
+    const int shutdownError = m_database->shutdownErrorOf(m_state.sid);
+    raise(shutdownError ? shutdownError : ora::kSessionKilled);
 }
 
 } // namespace platform::db::embedded

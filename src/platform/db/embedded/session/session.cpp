@@ -490,6 +490,10 @@ void EmbeddedSession::logon(const ConnectionParams& params)
         raise(ora::kNullPassword);
     // A logon that carries a new password changes the password first, also an expired one.
     const QString newPassword = params.newPassword();
+    m_authMode = params.authMode();
+    // Only an administrator logs on while the instance is not open, to start it.
+    if (m_authMode == AuthMode::Normal && m_database->instanceMode() != InstanceState::Mode::Open)
+        raiseInstanceNotOpen(m_database->instanceMode(), true);
     const qint64 userId = checkAccount(
         user, [&](const QString& stored) { return verifyPassword(password, stored); }, !newPassword.isEmpty());
     if (!newPassword.isEmpty())
@@ -871,6 +875,8 @@ std::unique_ptr<Cursor> EmbeddedSession::asCall(
 {
     if (m_killSwitch->killed())
         raiseKilled();
+    if (m_database->instanceMode() == InstanceState::Mode::Down)
+        raiseInstanceNotOpen(InstanceState::Mode::Down, false);
     m_statementStop.callStarts();
     m_killSwitch->setRunning(true);
     if (m_callDepth++ == 0)

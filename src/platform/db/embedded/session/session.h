@@ -75,6 +75,8 @@ public:
     bool inTransaction() const override;
     void cancel() override;
     std::optional<DatabaseError> logonWarning() const override { return m_logonWarning; }
+    void shutdownInstance(ShutdownMode mode) override;
+    void startupInstance() override;
 
     const SessionState& state() const { return m_state; }
     plsql::Runtime& plsql();
@@ -401,6 +403,7 @@ private:
     SpaceAccount m_spaceAccount;
     std::shared_ptr<TempSpaceUse> m_tempSpace; // while the session has its connection
     std::optional<DatabaseError> m_logonWarning; // what the logon warned of
+    AuthMode m_authMode = AuthMode::Normal;
     // The query cursors the program holds open, against OPEN_CURSORS; a cursor outliving the session keeps it.
     std::shared_ptr<std::atomic<int>> m_openCursors = std::make_shared<std::atomic<int>>(0);
     StatementCache m_catalogStatements;

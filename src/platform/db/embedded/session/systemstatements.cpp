@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -58,6 +59,28 @@ QString scopeText(systemparameters::Scope scope)
 }
 
 } // namespace
+
+// SHUTDOWN and STARTUP, for an administrator's session. The session's own transaction is rolled back first, as the
+// instance going down rolls back every other one.
+void EmbeddedSession::shutdownInstance(ShutdownMode mode)
+{
+    if (m_authMode == AuthMode::Normal)
+        raise(ora::kInsufficientPrivileges);
+    if (m_killSwitch->killed())
+        raiseKilled();
+    if (m_inTransaction)
+        rollback();
+    m_statementStop.callStarts();
+    const auto callEnded = qScopeGuard([this] { m_statementStop.callEnded(); });
+    m_database->shutdown(m_state.sid, mode, [this] { return m_statementStop.requested(); });
+}
+
+void EmbeddedSession::startupInstance()
+{
+    if (m_authMode == AuthMode::Normal)
+        raise(ora::kInsufficientPrivileges);
+    m_database->startup();
+}
 
 void EmbeddedSession::runAlterSystem(TokenStream& in)
 {
