@@ -1042,6 +1042,43 @@ TEST_F(SessionProcessTest, ShutdownNormalWaitsForTheSessionsToLogOff)
     EXPECT_EQ(oraCode([&] { logon("KLADMIN", "kladmin"); }), 0);
 }
 
+// The temporary space another program's session holds shows in this program's views and leaves this program's sessions
+// only the rest of the tablespace: an 80 MB sort that fits alone fails with ORA-01652 beside it.
+TEST_F(SessionProcessTest, TemporarySpaceIsCountedForEveryProgram)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "CREATE TEMPORARY TABLESPACE KL_MID_TEMP TEMPFILE 'kl_mid_temp.dbf' SIZE 120M AUTOEXTEND OFF");
+    exec(*admin, "ALTER USER SCOTT TEMPORARY TABLESPACE KL_MID_TEMP");
+    // an 80 MB sort, whose cursor another program holds open for a while
+    const QByteArray sort
+        = "select substr(v, 1, 1) from (select rpad('x', 4000, 'y') || level as v from dual connect by "
+          "level <= 20000) order by v";
+    const QByteArray block
+        = "declare cursor c is " + sort + "; x varchar2(1); begin open c; fetch c into x; %1 close c; end;";
+    auto scott = startScott();
+    scott->write(QString::fromUtf8(block).arg("dbms_lock.sleep(300);").toUtf8() + "\n/\n");
+    const QString held = "SELECT SUM(BLOCKS) FROM V$TEMPSEG_USAGE WHERE USERNAME = 'SCOTT' AND TABLESPACE = "
+                         "'KL_MID_TEMP' AND SEGTYPE = 'SORT'";
+    // the sort is done once what it holds no longer grows
+    qint64 blocks = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const qint64 before = std::exchange(blocks, value(*admin, held).toLongLong());
+            return blocks * 8192 >= 80LL << 20 && blocks == before;
+        },
+        180000));
+    EXPECT_EQ(
+        rows(*admin, "SELECT USED_BLOCKS, CURRENT_USERS FROM V$SORT_SEGMENT WHERE TABLESPACE_NAME = 'KL_MID_TEMP'"),
+        (QList<QStringList> { { QString::number(blocks), "1" } }));
+    EXPECT_EQ(
+        value(*admin, "SELECT FREE_SPACE FROM DBA_TEMP_FREE_SPACE WHERE TABLESPACE_NAME = 'KL_MID_TEMP'").toLongLong(),
+        (120LL << 20) - blocks * 8192);
+    auto mine = logon("SCOTT", "tiger");
+    EXPECT_EQ(oraCode([&] { exec(*mine, QString::fromUtf8(block).arg("")); }), 1652);
+    scott->kill();
+    scott->waitForFinished();
+}
+
 // After a switch the group left stays ACTIVE, needed for crash recovery and not to be dropped, until a checkpoint has
 // written its changes back; the DBA's checkpoint in sqlplus shows in every program, the current group left as it is.
 TEST_F(SessionProcessTest, ACheckpointMakesTheGroupLeftInactive)

@@ -15,6 +15,7 @@
 #include "platform/db/embedded/statistics/sqlarea.h"
 #include "platform/db/embedded/statistics/waitevents.h"
 #include "platform/db/embedded/storage/spacereserve.h"
+#include "platform/db/embedded/storage/tempspace.h"
 #include "platform/win/knownfolders.h"
 
 #include <QCoreApplication>
@@ -296,6 +297,7 @@ void Database::openSystemConnection()
         if (instanceStarts) {
             // A shutdown whose program died before it ended left the instance open.
             m_instanceState.cancelClosing();
+            TempSpaceUse::instanceStarts(m_path);
             m_instanceStatistics.clear();
             if (m_instance)
                 m_instance->change(&systemparameters::applySpfile);

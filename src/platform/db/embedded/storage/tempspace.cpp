@@ -1,5 +1,7 @@
 #include "platform/db/embedded/storage/tempspace.h"
 
+#include "platform/db/embedded/session/instance/tempsegments.h"
+#include "platform/db/embedded/session/sessiondirectory.h"
 #include "platform/db/embedded/session/sqlite.h"
 
 #include <QFile>
@@ -32,13 +34,14 @@ qint64 fileSize(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_size) : 0;
 }
 
-// The sessions' accounts by their connections, and the tablespaces' pools by database and name.
+// The sessions' accounts by their connections, the tablespaces' pools by database and name, and the segments every
+// program shares by database.
 struct Registry
 {
     std::mutex mutex;
     std::unordered_map<sqlite3*, std::weak_ptr<TempSpaceUse>> connections;
-    std::vector<std::weak_ptr<TempSpaceUse>> uses;
     QHash<QString, std::shared_ptr<TempSpaceUse::Pool>> pools; // by database and tablespace
+    QHash<QString, std::shared_ptr<SharedTempSegments>> segments;
 };
 
 Registry& registry()
@@ -47,38 +50,38 @@ Registry& registry()
     return r;
 }
 
+// The caller holds the registry's mutex.
+std::shared_ptr<SharedTempSegments> segmentsOf(Registry& r, const QString& database)
+{
+    std::shared_ptr<SharedTempSegments>& kept = r.segments[database];
+    if (!kept)
+        kept = std::make_shared<SharedTempSegments>(SessionDirectory::folderOf(database));
+    return kept;
+}
+
 } // namespace
 
-// The extents the program's sessions hold in one temporary tablespace of a database.
+// A temporary tablespace of a database as the program's sessions use it: the extents are counted for every program in
+// the shared segments, the room its files give as this program last saw it.
 struct TempSpaceUse::Pool
 {
-    QString database;
-    QString tablespace;
+    std::shared_ptr<SharedTempSegments> segments;
+    int number = -1; // in the shared segments
     std::mutex mutex;
-    qint64 usedExtents = 0;
-    qint64 highExtents = 0;
-    qint64 largestSort = 0; // bytes
     qint64 room = -1; // the extents the files were last seen to hold, -1 before the first look
 
     // Takes `extents` more; grows the files that may grow when they cannot hold them. False when they cannot.
     bool allocate(qint64 extents, const TempTablespace& tablespace)
     {
         std::lock_guard lock(mutex);
-        const qint64 need = usedExtents + extents;
-        if (!tablespace.files.empty() && need > room) {
-            room = grow(need, tablespace);
-            if (need > room)
-                return false;
-        }
-        usedExtents = need;
-        highExtents = std::max(highExtents, usedExtents);
-        return true;
+        return segments->allocate(number, extents, [&](qint64 total) {
+            if (tablespace.files.empty() || total <= room)
+                return true;
+            room = grow(total, tablespace);
+            return total <= room;
+        });
     }
-    void release(qint64 extents)
-    {
-        std::lock_guard lock(mutex);
-        usedExtents = std::max<qint64>(0, usedExtents - extents);
-    }
+    void release(qint64 extents) { segments->release(number, extents); }
     // The extents the files hold after growing those with AUTOEXTEND by their NEXT, up to their MAXSIZE, until they
     // hold `need` extents or can grow no more.
     static qint64 grow(qint64 need, const TempTablespace& tablespace)
@@ -143,8 +146,6 @@ void TempSpaceUse::attach(sqlite3* db)
     std::lock_guard lock(r.mutex);
     m_db = db;
     r.connections[db] = weak_from_this();
-    std::erase_if(r.uses, [](const std::weak_ptr<TempSpaceUse>& use) { return use.expired(); });
-    r.uses.push_back(weak_from_this());
 }
 
 void TempSpaceUse::detach()
@@ -158,6 +159,13 @@ void TempSpaceUse::detach()
 
 void TempSpaceUse::identify(int sid, int serial, const QString& user)
 {
+    std::shared_ptr<SharedTempSegments> segments;
+    {
+        Registry& r = registry();
+        std::lock_guard lock(r.mutex);
+        segments = segmentsOf(r, m_database);
+    }
+    segments->claim(sid, serial);
     std::lock_guard lock(m_mutex);
     m_sid = sid;
     m_serial = serial;
@@ -173,8 +181,8 @@ void TempSpaceUse::setTablespace(const TempTablespace& tablespace)
         std::shared_ptr<Pool>& kept = r.pools[m_database + QLatin1Char('\n') + tablespace.name];
         if (!kept) {
             kept = std::make_shared<Pool>();
-            kept->database = m_database;
-            kept->tablespace = tablespace.name;
+            kept->segments = segmentsOf(r, m_database);
+            kept->number = kept->segments->tablespace(tablespace.name, tablespace.extentBytes / tablespace.blockSize);
         }
         pool = kept;
     }
@@ -193,6 +201,15 @@ void TempSpaceUse::setTablespace(const TempTablespace& tablespace)
     }
     m_pool = pool;
     m_tablespace = tablespace;
+    publishHolding();
+}
+
+void TempSpaceUse::publishHolding() const
+{
+    SharedTempSegments::Holding holding { m_sid, m_serial, m_user, m_pool->number, {} };
+    for (int kind = 0; kind < KindCount; ++kind)
+        holding.extents[kind] = extentsOf(m_held[kind], m_tablespace.extentBytes);
+    m_pool->segments->publish(holding);
 }
 
 bool TempSpaceUse::take(Kind kind, qint64 bytes)
@@ -207,10 +224,10 @@ bool TempSpaceUse::take(Kind kind, qint64 bytes)
         return false;
     }
     m_held[kind] += bytes;
-    if (kind == Sort) {
-        std::lock_guard poolLock(m_pool->mutex);
-        m_pool->largestSort = std::max(m_pool->largestSort, m_held[kind]);
-    }
+    if (kind == Sort)
+        m_pool->segments->noteSort(m_pool->number, m_held[kind]);
+    if (more > 0)
+        publishHolding();
     return true;
 }
 
@@ -221,8 +238,11 @@ void TempSpaceUse::give(Kind kind, qint64 bytes)
         return;
     const qint64 extent = m_tablespace.extentBytes;
     const qint64 left = std::max<qint64>(0, m_held[kind] - bytes);
-    m_pool->release(extentsOf(m_held[kind], extent) - extentsOf(left, extent));
+    const qint64 fewer = extentsOf(m_held[kind], extent) - extentsOf(left, extent);
+    m_pool->release(fewer);
     m_held[kind] = left;
+    if (fewer > 0)
+        publishHolding();
 }
 
 std::optional<std::pair<qint64, QString>> TempSpaceUse::takeRefusal()
@@ -276,6 +296,13 @@ const QString& databaseOf(sqlite3_context* ctx)
     return *static_cast<const QString*>(sqlite3_user_data(ctx));
 }
 
+std::shared_ptr<SharedTempSegments> segmentsFor(sqlite3_context* ctx)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return segmentsOf(r, databaseOf(ctx));
+}
+
 void resultJson(sqlite3_context* ctx, const QJsonArray& rows)
 {
     const QByteArray json = QJsonDocument(rows).toJson(QJsonDocument::Compact);
@@ -290,66 +317,32 @@ void TempSpaceUse::registerFunctions(sqlite3* db, const QString& database)
     sqlite3_create_function_v2(
         db, "KL_TEMP_SEGMENTS_JSON", 0, SQLITE_UTF8, new QString(database),
         [](sqlite3_context* ctx, int, sqlite3_value**) {
-            std::vector<std::shared_ptr<TempSpaceUse>> uses;
-            {
-                Registry& r = registry();
-                std::lock_guard lock(r.mutex);
-                for (const auto& weak : r.uses) {
-                    if (auto use = weak.lock(); use && use->m_database == databaseOf(ctx))
-                        uses.push_back(std::move(use));
-                }
-            }
-            QJsonArray rows;
             static const char* const kKinds[] = { "SORT", "HASH" };
-            for (const auto& use : uses) {
-                std::lock_guard lock(use->m_mutex);
-                for (int kind = 0; kind < KindCount; ++kind) {
-                    if (use->m_held[kind] == 0)
-                        continue;
-                    const qint64 extent = use->m_tablespace.extentBytes;
-                    rows.append(QJsonObject { { "sid", use->m_sid }, { "serial", use->m_serial },
-                        { "user", use->m_user }, { "tablespace", use->m_tablespace.name }, { "kind", kKinds[kind] },
-                        { "extents", extentsOf(use->m_held[kind], extent) },
-                        { "blocks", extentsOf(use->m_held[kind], extent) * (extent / use->m_tablespace.blockSize) } });
-                }
-            }
+            QJsonArray rows;
+            for (const SharedTempSegments::Segment& segment : segmentsFor(ctx)->segments())
+                rows.append(QJsonObject { { "sid", segment.sid }, { "serial", segment.serial },
+                    { "user", segment.user }, { "tablespace", segment.tablespace }, { "kind", kKinds[segment.kind] },
+                    { "extents", segment.extents }, { "blocks", segment.blocks } });
             resultJson(ctx, rows);
         },
         nullptr, nullptr, deleteName);
     sqlite3_create_function_v2(
         db, "KL_SORT_SEGMENTS_JSON", 0, SQLITE_UTF8, new QString(database),
         [](sqlite3_context* ctx, int, sqlite3_value**) {
-            std::vector<std::shared_ptr<Pool>> pools;
-            std::vector<std::shared_ptr<TempSpaceUse>> uses;
-            {
-                Registry& r = registry();
-                std::lock_guard lock(r.mutex);
-                for (const auto& pool : std::as_const(r.pools)) {
-                    if (pool->database == databaseOf(ctx))
-                        pools.push_back(pool);
-                }
-                for (const auto& weak : r.uses) {
-                    if (auto use = weak.lock())
-                        uses.push_back(std::move(use));
-                }
-            }
             QJsonArray rows;
-            for (const auto& pool : pools) {
-                int users = 0;
-                for (const auto& use : uses) {
-                    std::lock_guard lock(use->m_mutex);
-                    users += use->m_pool == pool
-                        && std::any_of(std::begin(use->m_held), std::end(use->m_held), [](qint64 h) { return h > 0; });
-                }
-                std::lock_guard lock(pool->mutex);
-                if (pool->highExtents == 0)
-                    continue;
-                rows.append(QJsonObject { { "tablespace", pool->tablespace }, { "used", pool->usedExtents },
-                    { "high", pool->highExtents }, { "largest", pool->largestSort }, { "users", users } });
-            }
+            for (const SharedTempSegments::SortSegment& segment : segmentsFor(ctx)->sortSegments())
+                rows.append(QJsonObject { { "tablespace", segment.tablespace }, { "used", segment.used },
+                    { "high", segment.high }, { "largest", segment.largest }, { "users", segment.users } });
             resultJson(ctx, rows);
         },
         nullptr, nullptr, deleteName);
+}
+
+void TempSpaceUse::instanceStarts(const QString& database)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    segmentsOf(r, database)->clear();
 }
 
 TempSpaceFile::TempSpaceFile(std::shared_ptr<TempSpaceUse> use, TempSpaceUse::Kind kind)

@@ -36,7 +36,8 @@ struct TempTablespace
 // cache cannot hold. Those writes are the session's temporary segments, counted against the temporary tablespace of
 // its user. The tablespace's use is the sum over the program's sessions; its files grow by their NEXT up to their
 // MAXSIZE when AUTOEXTEND is on, and a write beyond what they can hold is refused, the statement failing with
-// ORA-01652.
+// ORA-01652. The extents every program's sessions hold are counted together (SharedTempSegments), so that the
+// tablespace's room is shared by them all.
 class TempSpaceUse : public std::enable_shared_from_this<TempSpaceUse>
 {
 public:
@@ -82,15 +83,20 @@ public:
     // open flags) being opened; null for any other file or when no session's statement runs.
     static std::shared_ptr<TempSpaceUse> forOpenedFile(int flags, Kind* kind);
 
-    // KL_TEMP_SEGMENTS_JSON(): the temporary segments of the program's sessions on the database, a JSON array of
-    // objects of sid, serial, user, tablespace, kind (SORT, HASH) and bytes.
-    // KL_SORT_SEGMENTS_JSON(): the program's use of each temporary tablespace of the database: tablespace, used, the
-    // most it held at once (high), the largest single sort (largest) and the sessions using it now (users).
+    // KL_TEMP_SEGMENTS_JSON(): the temporary segments of every program's sessions on the database, a JSON array of
+    // objects of sid, serial, user, tablespace, kind (SORT, HASH), extents and blocks.
+    // KL_SORT_SEGMENTS_JSON(): the use of each temporary tablespace of the database by every program: tablespace, used,
+    // the most it held at once (high), the largest single sort (largest) and the sessions using it now (users).
     static void registerFunctions(sqlite3* db, const QString& database);
+    // The instance starts: no session of any program holds temporary space.
+    static void instanceStarts(const QString& database);
 
     struct Pool;
 
 private:
+    // Shows what the session holds to every program; the caller holds m_mutex.
+    void publishHolding() const;
+
     QString m_database;
     sqlite3* m_db = nullptr;
     int m_sid = 0;

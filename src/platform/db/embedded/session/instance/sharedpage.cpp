@@ -8,14 +8,15 @@
 
 namespace platform::db::embedded {
 
-SharedPage::SharedPage(const QString& path)
+SharedPage::SharedPage(const QString& path, size_t size)
+    : m_size(size)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
     // Growing the file to its size keeps what another process wrote into it already.
-    if (::ftruncate(fd, kSize) == 0) {
-        void* mapped = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (::ftruncate(fd, off_t(size)) == 0) {
+        void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         if (mapped != MAP_FAILED)
             m_data = mapped;
     }
@@ -25,7 +26,7 @@ SharedPage::SharedPage(const QString& path)
 SharedPage::~SharedPage()
 {
     if (m_data)
-        ::munmap(m_data, kSize);
+        ::munmap(m_data, m_size);
 }
 
 } // namespace platform::db::embedded
