@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace platform::db::embedded;
 
 namespace {
@@ -76,13 +78,100 @@ TEST(ShortNumber, RoundingAgreesWithTheGeneralDecimal)
     }
 }
 
+// MOD, the order of two numbers and their text in machine words agree with the general decimal's; a long quotient's
+// digits give the server's bytes of its Decimal.
+TEST(ShortNumber, ModuloOrderTextAndBytesAgreeWithTheGeneralDecimal)
+{
+    for (const ScaledNumber& a : kOperands) {
+        EXPECT_EQ(scaledText(a), decimalOf(a).toText());
+        for (const ScaledNumber& b : kOperands) {
+            SCOPED_TRACE(describe(a, b));
+            const Decimal x = decimalOf(a);
+            const Decimal y = decimalOf(b);
+            if (const auto m = shortModulo(a, b))
+                EXPECT_EQ(decimalOfShort(*m), x.modulo(y));
+            const auto sa = shortNumber(a.units, a.places);
+            const auto sb = shortNumber(b.units, b.places);
+            if (sa && sb)
+                EXPECT_EQ(compareShort(*sa, *sb), Decimal::compare(x, y));
+            if (b.units == 0)
+                continue;
+            const std::variant<ShortNumber, LongQuotient> quotient = quotientDigits(a, b);
+            if (const auto* q = std::get_if<LongQuotient>(&quotient)) {
+                char bytes[Decimal::kMaxOracleBytes];
+                const int length
+                    = Decimal::writeOracleBytes(q->negative, q->digits.data(), q->count, -qint64(q->places), bytes);
+                EXPECT_EQ(QByteArray(bytes, length), x.dividedBy(y).oracleBytes());
+            }
+        }
+    }
+    EXPECT_EQ(decimalOfShort(*shortModulo({ -75, 1 }, { 2, 0 })).toText(), "-1.5");
+    EXPECT_EQ(decimalOfShort(*shortModulo({ 725, 2 }, { 0, 0 })).toText(), "7.25");
+    EXPECT_EQ(scaledText({ -1, 5 }), "-.00001");
+    EXPECT_EQ(compareShort(*shortNumber(875, 3), *shortNumber(1, 0)), -1);
+}
+
+// Digits rounded to the server's 40 as they are written to bytes, a carry through nines among them.
+TEST(ShortNumber, DigitsWriteTheBytesOfTheirRoundedNumber)
+{
+    const struct
+    {
+        QByteArray digits;
+        qint64 exponent;
+    } cases[] = { { "00012345", -3 }, { QByteArray(41, '9'), -45 }, { QByteArray(45, '7'), 10 }, { "5", 0 },
+        { "1000", 2 }, { QByteArray(40, '1') + "49", -60 }, { "0", 0 }, { "1", -140 } };
+    for (const auto& c : cases) {
+        for (const bool negative : { false, true }) {
+            SCOPED_TRACE(c.digits.toStdString() + "e" + std::to_string(c.exponent));
+            char bytes[Decimal::kMaxOracleBytes];
+            const int length
+                = Decimal::writeOracleBytes(negative, c.digits.constData(), c.digits.size(), c.exponent, bytes);
+            EXPECT_EQ(QByteArray(bytes, length), Decimal::fromDigits(negative, c.digits, c.exponent).oracleBytes());
+        }
+    }
+}
+
+// A quotient rounded or truncated without its 40 digits is the quotient of 40 digits rounded or truncated.
+TEST(ShortNumber, RoundedQuotientsAgreeWithTheGeneralDecimal)
+{
+    for (const ScaledNumber& a : kOperands) {
+        for (const ScaledNumber& b : kOperands) {
+            if (b.units == 0)
+                continue;
+            const Decimal q = decimalOf(a).dividedBy(decimalOf(b));
+            for (const int places : { -3, 0, 1, 2, 7, 15 }) {
+                SCOPED_TRACE(describe(a, b) + " at " + std::to_string(places));
+                for (const bool round : { true, false }) {
+                    if (const auto r = roundedQuotient(a, b, places, round))
+                        EXPECT_EQ(decimalOfShort(*r), round ? q.rounded(places) : q.truncated(places));
+                }
+            }
+        }
+    }
+    EXPECT_EQ(decimalOfShort(*roundedQuotient({ 1, 0 }, { 7, 0 }, 2, true)).toText(), ".14");
+    EXPECT_EQ(decimalOfShort(*roundedQuotient({ -5, 0 }, { 8, 0 }, 2, true)).toText(), "-.63");
+    EXPECT_EQ(decimalOfShort(*roundedQuotient({ -2, 0 }, { 3, 0 }, 1, false)).toText(), "-.6");
+    EXPECT_EQ(decimalOfShort(*roundedQuotient({ 12345, 2 }, { 7, 1 }, -1, true)).toText(), "180");
+}
+
 TEST(ShortNumber, DivisionByZeroIsRefused)
 {
-    try {
-        quotientOf({ 1, 2 }, { 0, 0 });
-        FAIL() << "no error";
-    } catch (const platform::db::DatabaseError& e) {
-        EXPECT_EQ(e.code(), 1476);
+    const std::function<void()> divisions[] = { [] {
+                                                   quotientOf({ 1, 2 }, { 0, 0 });
+                                               },
+        [] {
+            roundedQuotient({ 1, 2 }, { 0, 0 }, 2, true);
+        },
+        [] {
+            shortQuotient({ 0, 0 }, { 0, 3 });
+        } };
+    for (const auto& divide : divisions) {
+        try {
+            divide();
+            FAIL() << "no error";
+        } catch (const platform::db::DatabaseError& e) {
+            EXPECT_EQ(e.code(), 1476);
+        }
     }
 }
 

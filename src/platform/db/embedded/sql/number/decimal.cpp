@@ -255,27 +255,57 @@ double Decimal::toDouble() const
     return std::strtod(text.constData(), nullptr);
 }
 
-QByteArray Decimal::oracleBytes() const
+int Decimal::writeOracleBytes(bool negative, const char* digits, qsizetype count, qint64 exponent, char* out)
 {
-    if (isZero())
-        return QByteArray(1, char(0x80));
+    for (; count > 0 && *digits == '0'; --count)
+        ++digits;
+    char rounded[kDigits];
+    if (count > kDigits) {
+        const bool up = digits[kDigits] >= '5';
+        exponent += count - kDigits;
+        count = kDigits;
+        std::copy(digits, digits + count, rounded);
+        digits = rounded;
+        qsizetype at = count - 1;
+        for (; up && at >= 0 && rounded[at] == '9'; --at)
+            rounded[at] = '0';
+        if (up && at >= 0) {
+            ++rounded[at];
+        } else if (up) {
+            // 99...9 rounded up: 100...0, one place higher
+            rounded[0] = '1';
+            ++exponent;
+        }
+    }
+    for (; count > 0 && digits[count - 1] == '0'; --count)
+        ++exponent;
+    const qint64 magnitude = exponent + count - 1;
+    if (count > 0 && magnitude > kMaxMagnitude)
+        raise(ora::kNumericOverflow);
+    if (count == 0 || magnitude < kMinMagnitude) {
+        out[0] = char(0x80);
+        return 1;
+    }
     // Base-100 digits run in pairs from the decimal point: a zero leads an odd count of digits before it.
-    const int before = magnitude() + 1;
+    const auto before = int(magnitude + 1);
     const int lead = before % 2 != 0 ? 1 : 0;
-    const int exponent = (before + lead) / 2;
-    const qsizetype count = m_digits.size();
-    const char* digits = m_digits.constData();
+    const int power = (before + lead) / 2;
     const auto digitAt = [&](qsizetype at) { return at >= 0 && at < count ? digits[at] - '0' : 0; };
-    char bytes[kOracleMaxDigits + 4];
     int length = 0;
-    bytes[length++] = char(m_negative ? 63 - exponent : 192 + exponent);
+    out[length++] = char(negative ? 63 - power : 192 + power);
     for (qsizetype at = -lead; at < count; at += 2) {
         const int pair = digitAt(at) * 10 + digitAt(at + 1);
-        bytes[length++] = char(m_negative ? 101 - pair : pair + 1);
+        out[length++] = char(negative ? 101 - pair : pair + 1);
     }
-    if (m_negative && length <= kOracleMaxDigits)
-        bytes[length++] = char(102);
-    return QByteArray(bytes, length);
+    if (negative && length <= kOracleMaxDigits)
+        out[length++] = char(102);
+    return length;
+}
+
+QByteArray Decimal::oracleBytes() const
+{
+    char bytes[kMaxOracleBytes];
+    return QByteArray(bytes, writeOracleBytes(m_negative, m_digits.constData(), m_digits.size(), m_exponent, bytes));
 }
 
 QString Decimal::toText() const

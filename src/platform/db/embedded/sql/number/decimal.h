@@ -89,6 +89,11 @@ public:
     // A number from decimal digits (without sign, leading zeros allowed) times 10^exponent, rounded to the server's
     // digits; ORA-01426 when it is too large.
     static Decimal fromDigits(bool negative, QByteArray digits, qint64 exponent);
+    // The most bytes a number has in the server's form.
+    static constexpr int kMaxOracleBytes = 22;
+    // The server's bytes of the number fromDigits makes of the same digits, written at `out` (room for
+    // kMaxOracleBytes) without making the number; returns how many.
+    static int writeOracleBytes(bool negative, const char* digits, qsizetype count, qint64 exponent, char* out);
 
 private:
     bool m_negative = false;

@@ -6,40 +6,36 @@ namespace {
 
 constexpr qint64 kLimbBase = 1000000000000000000LL; // 10^18
 
-unsigned __int128 wideTenTo(int exponent)
-{
-    unsigned __int128 p = 1;
-    for (int i = 0; i < exponent; ++i)
-        p *= 10;
-    return p;
-}
-
-int digitCount(unsigned __int128 v)
-{
-    int n = 0;
-    for (; v; v /= 10)
-        ++n;
-    return n;
-}
-
 } // namespace
 
-void FixedSum::addMagnitude(unsigned __int128 magnitude, int lowestPlace, bool negative)
+void FixedSum::addMagnitude(WideMagnitude magnitude, int lowestPlace, bool negative)
 {
     const int offset = lowestPlace - kLowestPlace;
     int limb = offset / kLimbDigits;
     const int shift = offset % kLimbDigits;
-    // the part below the first limb boundary, then whole limbs
-    const unsigned __int128 firstRoom = wideTenTo(kLimbDigits - shift);
-    auto part = qint64(magnitude % firstRoom * wideTenTo(shift));
-    magnitude /= firstRoom;
+    // the part below the first limb boundary, then whole limbs; a magnitude of 64 bits (the usual one) divides in 64
+    const auto firstRoom = quint64(wideTen(kLimbDigits - shift));
+    const auto scale = quint64(wideTen(shift));
+    qint64 part = 0;
+    if (magnitude >> 64 == 0) {
+        part = qint64(quint64(magnitude) % firstRoom * scale);
+        magnitude = quint64(magnitude) / firstRoom;
+    } else {
+        part = qint64(quint64(magnitude % firstRoom) * scale);
+        magnitude /= firstRoom;
+    }
     while (true) {
         m_limbs[size_t(limb)] += negative ? -part : part;
         if (!magnitude)
             break;
         ++limb;
-        part = qint64(magnitude % kLimbBase);
-        magnitude /= kLimbBase;
+        if (magnitude < WideMagnitude(kLimbBase)) {
+            part = qint64(magnitude);
+            magnitude = 0;
+        } else {
+            part = qint64(magnitude % kLimbBase);
+            magnitude /= kLimbBase;
+        }
     }
 }
 
@@ -61,8 +57,10 @@ bool FixedSum::addUnits(WideUnits units, int places, bool subtract)
     if (units == 0)
         return true;
     const bool negative = (units < 0) != subtract;
-    const unsigned __int128 magnitude = units < 0 ? 0 - (unsigned __int128)units : (unsigned __int128)units;
-    if (-places < kLowestPlace || digitCount(magnitude) - places > kTopPlace)
+    const WideMagnitude magnitude = units < 0 ? 0 - (WideMagnitude)units : (WideMagnitude)units;
+    // below 10^(kTopPlace + places) units, which 128 bits hold whenever that power passes 38
+    const int topDigits = kTopPlace + places;
+    if (-places < kLowestPlace || topDigits <= 0 || (topDigits <= 38 && magnitude >= WideMagnitude(wideTen(topDigits))))
         return false;
     addMagnitude(magnitude, -places, negative);
     carry();

@@ -27,7 +27,7 @@ private:
     static constexpr int kTopPlace = kLowestPlace + kLimbDigits * (kLimbs - 1);
 
     // Adds magnitude * 10^lowestPlace (negated when `negative`) to the limbs, without carrying.
-    void addMagnitude(unsigned __int128 magnitude, int lowestPlace, bool negative);
+    void addMagnitude(WideMagnitude magnitude, int lowestPlace, bool negative);
     void carry();
 
     // Limb i holds the digits of the places from kLowestPlace + 18 * i up, from 0 to 10^18 after each term; the last

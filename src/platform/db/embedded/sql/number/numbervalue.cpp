@@ -213,11 +213,23 @@ void resultQuotient(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b)
         resultDecimal(ctx, decimalOf(a).dividedBy(decimalOf(b)));
         return;
     }
-    const std::variant<ShortNumber, Decimal> q = quotientOf(*x, *y);
-    if (const auto* s = std::get_if<ShortNumber>(&q))
+    const std::variant<ShortNumber, LongQuotient> q = quotientDigits(*x, *y);
+    if (const auto* s = std::get_if<ShortNumber>(&q)) {
         resultShort(ctx, *s);
+        return;
+    }
+    const auto& digits = std::get<LongQuotient>(q);
+    char bytes[Decimal::kMaxOracleBytes];
+    const int length
+        = Decimal::writeOracleBytes(digits.negative, digits.digits.data(), digits.count, -qint64(digits.places), bytes);
+    const int pairs = length - 1 - (digits.negative && bytes[length - 1] == char(102) ? 1 : 0);
+    const int power = digits.negative ? 63 - uchar(bytes[0]) : uchar(bytes[0]) - 192;
+    // Nine pairs hold at least 16 digits, which no REAL keeps; a fraction is no INTEGER either: the bytes are the
+    // stored form, written without making the Decimal.
+    if (pairs >= 9 && pairs > power)
+        sqlite3_result_blob(ctx, bytes, length, SQLITE_TRANSIENT);
     else
-        resultDecimal(ctx, std::get<Decimal>(q));
+        resultDecimal(ctx, decimalOf(digits));
 }
 
 int compareNumbers(sqlite3_value* a, sqlite3_value* b)

@@ -2,6 +2,7 @@
 
 #include "platform/db/embedded/oraerror.h"
 
+#include <array>
 #include <cmath>
 
 namespace platform::db::embedded {
@@ -47,13 +48,39 @@ int writeDigits(quint64 v, char* out)
     return 20 - at;
 }
 
-// Writes the 18 digits of a chunk below 10^18, leading zeros kept.
-void writeChunk(quint64 v, char* out)
+// Writes the 9 digits of a number below 10^9, leading zeros kept.
+void writeNine(quint32 v, char* out)
 {
-    for (int i = kChunkDigits - 1; i >= 0; --i) {
+    for (int i = 8; i >= 0; --i) {
         out[i] = char('0' + v % 10);
         v /= 10;
     }
+}
+
+// Writes the 18 digits of a chunk below 10^18, leading zeros kept: its halves in 32 bits, which divide faster.
+void writeChunk(quint64 v, char* out)
+{
+    constexpr quint64 kTenTo9 = 1000000000;
+    writeNine(quint32(v / kTenTo9), out);
+    writeNine(quint32(v % kTenTo9), out + 9);
+}
+
+// rest * 10^18 / divisor and its remainder, for rest below the divisor (so that the quotient is below 10^18): one
+// machine division where there is one for 128 bits by 64.
+quint64 chunkOf(quint64 rest, quint64 divisor, quint64& remainder)
+{
+    const WideMagnitude scaled = (WideMagnitude)rest * kTenTo18;
+#if defined(__x86_64__)
+    quint64 quotient = 0;
+    __asm__("divq %4"
+            : "=a"(quotient), "=d"(remainder)
+            : "a"(quint64(scaled)), "d"(quint64(scaled >> 64)), "rm"(divisor));
+    return quotient;
+#else
+    const auto quotient = quint64(scaled / divisor);
+    remainder = quint64(scaled - (WideMagnitude)quotient * divisor);
+    return quotient;
+#endif
 }
 
 int decimalDigitCount(quint64 v)
@@ -68,10 +95,14 @@ int decimalDigitCount(quint64 v)
 
 WideUnits wideTen(int exponent)
 {
-    WideUnits p = 1;
-    for (int i = 0; i < exponent; ++i)
-        p *= 10;
-    return p;
+    static constexpr auto kPowers = [] {
+        std::array<WideUnits, 39> powers {};
+        powers[0] = 1;
+        for (size_t i = 1; i < powers.size(); ++i)
+            powers[i] = powers[i - 1] * 10;
+        return powers;
+    }();
+    return kPowers[size_t(exponent)];
 }
 
 std::optional<ScaledNumber> scaledOf(double value)
@@ -172,20 +203,6 @@ std::optional<ShortNumber> shortNumber(WideUnits units, int places)
     return ShortNumber { false, 0, double(qint64(units)) / powerOfTen(places), { qint64(units), places } };
 }
 
-namespace {
-
-// A quotient that needs no rounding in its short form; the long form when it has none.
-std::variant<ShortNumber, Decimal> shortOrNone(bool negative, quint64 units, int places)
-{
-    const WideUnits signedUnits = negative ? -WideUnits(units) : WideUnits(units);
-    if (const auto s = shortNumber(signedUnits, places))
-        return *s;
-    char digits[20];
-    return Decimal::fromDigits(negative, QByteArray(digits, writeDigits(units, digits)), -qint64(places));
-}
-
-} // namespace
-
 Decimal decimalOf(const ScaledNumber& n)
 {
     if (n.places == 0)
@@ -210,7 +227,7 @@ std::optional<ShortNumber> shortProduct(const ScaledNumber& a, const ScaledNumbe
     return shortNumber(WideUnits(a.units) * b.units, a.places + b.places);
 }
 
-std::variant<ShortNumber, Decimal> quotientOf(const ScaledNumber& a, const ScaledNumber& b)
+std::optional<ShortNumber> shortQuotient(const ScaledNumber& a, const ScaledNumber& b)
 {
     if (b.units == 0)
         raise(ora::kDivisorIsZero);
@@ -219,31 +236,43 @@ std::variant<ShortNumber, Decimal> quotientOf(const ScaledNumber& a, const Scale
     const bool negative = (a.units < 0) != (b.units < 0);
     const quint64 divisor = magnitudeOf(b.units);
     const quint64 whole = magnitudeOf(a.units) / divisor;
+    const quint64 rest = magnitudeOf(a.units) % divisor;
+    const int shift = a.places - b.places;
+    const auto signedUnits = [negative](quint64 units) { return negative ? -WideUnits(units) : WideUnits(units); };
+    if (!rest)
+        return shortNumber(signedUnits(whole), shift);
+    // most quotients of short numbers end within 18 places
+    quint64 remainder = 0;
+    quint64 chunk = chunkOf(rest, divisor, remainder);
+    if (remainder)
+        return std::nullopt;
+    int places = kChunkDigits;
+    for (; chunk % 10 == 0; chunk /= 10)
+        --places;
+    const quint64 scale = places <= kShortDigits ? tenTo(places) : 0;
+    if (!scale || whole >= quint64(kShortLimit) / scale)
+        return std::nullopt;
+    return shortNumber(signedUnits(whole * scale + chunk), places + shift);
+}
+
+std::variant<ShortNumber, LongQuotient> quotientDigits(const ScaledNumber& a, const ScaledNumber& b)
+{
+    if (const std::optional<ShortNumber> exact = shortQuotient(a, b))
+        return *exact;
+    const bool negative = (a.units < 0) != (b.units < 0);
+    const quint64 divisor = magnitudeOf(b.units);
+    const quint64 whole = magnitudeOf(a.units) / divisor;
     quint64 rest = magnitudeOf(a.units) % divisor;
     const int shift = a.places - b.places;
-    if (!rest)
-        return shortOrNone(negative, whole, shift);
-    // most quotients of short numbers end within 18 places
-    const unsigned __int128 first = (unsigned __int128)rest * kTenTo18;
-    if (first % divisor == 0) {
-        quint64 chunk = quint64(first / divisor);
-        int places = kChunkDigits;
-        for (; chunk % 10 == 0; chunk /= 10)
-            --places;
-        const quint64 scale = places <= kShortDigits ? tenTo(places) : 0;
-        if (scale && whole < quint64(kShortLimit) / scale)
-            return shortOrNone(negative, whole * scale + chunk, places + shift);
-    }
     // The digits of the quotient, the whole ones first, then chunks of the fraction until it ends or one digit
     // beyond the kept ones is known.
-    char digits[20 + 5 * kChunkDigits];
+    LongQuotient result;
+    char* digits = result.digits.data();
     int count = whole ? writeDigits(whole, digits) : 0;
     int significant = count;
     int fraction = 0;
     while (rest && significant <= Decimal::kDigits) {
-        const unsigned __int128 scaled = (unsigned __int128)rest * kTenTo18;
-        const auto chunk = quint64(scaled / divisor);
-        rest = quint64(scaled % divisor);
+        const quint64 chunk = chunkOf(rest, divisor, rest);
         writeChunk(chunk, digits + count);
         significant = significant ? significant + kChunkDigits : decimalDigitCount(chunk);
         count += kChunkDigits;
@@ -265,8 +294,94 @@ std::variant<ShortNumber, Decimal> quotientOf(const ScaledNumber& a, const Scale
                 return *s;
         }
     }
-    // rounded on the digit beyond the kept ones, which the truncated division has given exactly
-    return Decimal::fromDigits(negative, QByteArray(digits, count), -qint64(places));
+    result.negative = negative;
+    result.count = count;
+    result.places = places;
+    return result;
+}
+
+std::variant<ShortNumber, Decimal> quotientOf(const ScaledNumber& a, const ScaledNumber& b)
+{
+    const std::variant<ShortNumber, LongQuotient> q = quotientDigits(a, b);
+    if (const auto* s = std::get_if<ShortNumber>(&q))
+        return *s;
+    return decimalOf(std::get<LongQuotient>(q));
+}
+
+Decimal decimalOf(const LongQuotient& q)
+{
+    return Decimal::fromDigits(q.negative, QByteArray(q.digits.data(), q.count), -qint64(q.places));
+}
+
+std::optional<ShortNumber> roundedQuotient(const ScaledNumber& a, const ScaledNumber& b, int places, bool round)
+{
+    if (b.units == 0)
+        raise(ora::kDivisorIsZero);
+    // quotient * 10^places = |a.units| * 10^scale / |b.units|
+    const int scale = b.places - a.places + places;
+    if (scale > kChunkDigits || scale < -kChunkDigits)
+        return std::nullopt;
+    WideMagnitude dividend = magnitudeOf(a.units);
+    WideMagnitude divisor = magnitudeOf(b.units);
+    if (scale >= 0)
+        dividend *= tenTo(scale);
+    else
+        divisor *= tenTo(-scale);
+    const WideMagnitude truncated = dividend / divisor;
+    if (truncated >= WideMagnitude(INT64_MAX))
+        return std::nullopt;
+    // The quotient to the server's digits is within half a unit of its 40th digit of the exact one, and the exact one
+    // is at least 1 / (2 * divisor) units of `places` from the rounding point unless it is on it: while the divisor is
+    // below 10^(39 - its digits), rounding the quotient first changes nothing.
+    const int digits = decimalDigitCount(quint64(truncated) + 1);
+    if (divisor >= WideMagnitude(wideTen(39 - digits)))
+        return std::nullopt;
+    const bool up = round && 2 * (dividend % divisor) >= divisor;
+    const auto kept = WideUnits(truncated + (up ? 1 : 0));
+    return shortNumber((a.units < 0) != (b.units < 0) ? -kept : kept, places);
+}
+
+std::optional<ShortNumber> shortModulo(const ScaledNumber& a, const ScaledNumber& b)
+{
+    if (a.places == b.places) // the usual case, in 64 bits
+        return shortNumber(b.units == 0 ? a.units : b.units == -1 ? 0 : a.units % b.units, a.places);
+    const int places = std::max(a.places, b.places);
+    if (places > kChunkDigits)
+        return std::nullopt;
+    const WideUnits x = WideUnits(a.units) * tenTo(places - a.places);
+    const WideUnits y = WideUnits(b.units) * tenTo(places - b.places);
+    return shortNumber(y == 0 ? x : x % y, places);
+}
+
+int compareShort(const ShortNumber& a, const ShortNumber& b)
+{
+    // a long double holds every 64-bit integer and every double
+    const long double x = a.whole ? (long double)a.integer : a.real;
+    const long double y = b.whole ? (long double)b.integer : b.real;
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+QString scaledText(const ScaledNumber& n)
+{
+    quint64 magnitude = magnitudeOf(n.units);
+    int places = n.places;
+    if (places < 0 || places > kExactPowers)
+        return decimalOf(n).toText();
+    if (magnitude == 0)
+        return QStringLiteral("0");
+    for (; places > 0 && magnitude % 10 == 0; --places)
+        magnitude /= 10;
+    char buffer[48];
+    int at = int(sizeof buffer);
+    for (int i = 0; i < places; ++i, magnitude /= 10)
+        buffer[--at] = char('0' + magnitude % 10);
+    if (places > 0)
+        buffer[--at] = '.';
+    for (; magnitude; magnitude /= 10)
+        buffer[--at] = char('0' + magnitude % 10);
+    if (n.units < 0)
+        buffer[--at] = '-';
+    return QString::fromLatin1(buffer + at, qsizetype(sizeof buffer) - at);
 }
 
 std::optional<ScaledNumber> roundedUnits(const ScaledNumber& n, int places, bool round)

@@ -2,12 +2,14 @@
 
 #include "platform/db/embedded/sql/number/decimal.h"
 
+#include <array>
 #include <optional>
 #include <variant>
 
 namespace platform::db::embedded {
 
 __extension__ typedef __int128 WideUnits;
+__extension__ typedef unsigned __int128 WideMagnitude;
 
 // The most significant digits of a number kept in the short form (decimal.h).
 inline constexpr int kShortDigits = 15;
@@ -33,6 +35,12 @@ struct ShortNumber
     ScaledNumber units;
 };
 
+// The units of a number in the short form.
+inline ScaledNumber unitsOf(const ShortNumber& n)
+{
+    return n.whole ? ScaledNumber { n.integer, 0 } : n.units;
+}
+
 // The number a whole number or the double of a short number stands for; nullopt for a double that is the double of
 // no number of at most 15 digits below 10^15 (a NaN, an infinity, a whole number beyond 64 bits).
 std::optional<ScaledNumber> scaledOf(double value);
@@ -52,9 +60,34 @@ Decimal decimalOf(const ScaledNumber& n);
 // The exact sum or difference and product; nullopt when the result has no short form.
 std::optional<ShortNumber> shortSum(const ScaledNumber& a, const ScaledNumber& b, bool subtract);
 std::optional<ShortNumber> shortProduct(const ScaledNumber& a, const ScaledNumber& b);
+// The digits of a quotient that has no short form, digits * 10^-places, to one digit beyond the server's, which the
+// truncated division gives exactly: Decimal::fromDigits rounds them to the quotient.
+struct LongQuotient
+{
+    bool negative = false;
+    int count = 0;
+    int places = 0;
+    std::array<char, 20 + 5 * 18> digits; // the whole digits and at most five chunks of 18 of the fraction
+};
+std::variant<ShortNumber, LongQuotient> quotientDigits(const ScaledNumber& a, const ScaledNumber& b);
+Decimal decimalOf(const LongQuotient& q);
 // The quotient to the server's digits as Decimal::dividedBy gives it, by long division in machine words: the short
 // form when the quotient has one, else a Decimal. ORA-01476 for a zero divisor.
 std::variant<ShortNumber, Decimal> quotientOf(const ScaledNumber& a, const ScaledNumber& b);
+// The same when the quotient is exact in the short form, found in a few machine divisions; nullopt for any other
+// (without the long division). ORA-01476 for a zero divisor.
+std::optional<ShortNumber> shortQuotient(const ScaledNumber& a, const ScaledNumber& b);
+// ROUND or TRUNC of the quotient to `places`, as of the quotient to the server's digits, without finding those digits;
+// nullopt when the result has no short form or rounding the quotient first could change it. ORA-01476 for a zero
+// divisor.
+std::optional<ShortNumber> roundedQuotient(const ScaledNumber& a, const ScaledNumber& b, int places, bool round);
+// MOD: the remainder with the dividend's sign, the dividend itself for a zero divisor; nullopt when the result has no
+// short form.
+std::optional<ShortNumber> shortModulo(const ScaledNumber& a, const ScaledNumber& b);
+// The order of two numbers (-1, 0, 1).
+int compareShort(const ShortNumber& a, const ShortNumber& b);
+// Oracle's text of the number: no leading zero before the point ("-.5"), no trailing zeros after it.
+QString scaledText(const ScaledNumber& n);
 // Rounded half away from zero, or truncated, to `places` after the point (before it when negative); nullopt when
 // the result has no short form.
 std::optional<ShortNumber> shortRounded(const ScaledNumber& n, int places, bool round);
