@@ -137,6 +137,50 @@ END;)"),
             "element=42", "precision 999", "text too short" }));
 }
 
+// Fractions keep NUMBER's rules in loops: exact sums, ROUND half away from zero and TRUNC of quotients, comparisons,
+// text without an exponent, MOD's sign, the target's scale and precision, a zero divisor, quotients of 40 digits.
+TEST_F(PlsqlBlockTest, FractionalArithmeticKeepsNumberRules)
+{
+    EXPECT_EQ(outputOrError(R"(
+DECLARE
+  s NUMBER := 0;
+  r NUMBER := 0;
+  t NUMBER := 0;
+  above PLS_INTEGER := 0;
+  two_places NUMBER(5,2);
+  narrow NUMBER(3,2);
+BEGIN
+  FOR i IN 1 .. 1000 LOOP
+    s := s + MOD(i, 7) / 100;
+    r := r + ROUND(i / 7, 2) - TRUNC(i / 8, 1);
+    IF MOD(i, 100) / 100 > 0.5 THEN above := above + 1; END IF;
+    t := t + TO_NUMBER(TO_CHAR(MOD(i, 1000) / 8));
+  END LOOP;
+  DBMS_OUTPUT.PUT_LINE('sums=' || s || '|' || r || '|' || above || '|' || t);
+  DBMS_OUTPUT.PUT_LINE('text=' || TO_CHAR(1 / 100000) || '|' || TO_CHAR(-MOD(7, 8) / 800));
+  DBMS_OUTPUT.PUT_LINE('half away=' || ROUND(-5 / 8, 2) || '|' || TRUNC(-2 / 3, 1));
+  DBMS_OUTPUT.PUT_LINE('long=' || (ROUND(1 / 3, 2) + 1 / 3));
+  DBMS_OUTPUT.PUT_LINE('mod=' || MOD(-7.5, 2) || '|' || MOD(7.25, 0));
+  IF 7 / 8 < 1 AND 1 > 7 / 8 AND 0.875 = 7 / 8 AND NOT 7 / 8 > 0.875 THEN
+    DBMS_OUTPUT.PUT_LINE('ordered');
+  END IF;
+  two_places := MOD(7, 8) / 8;
+  DBMS_OUTPUT.PUT_LINE('scaled=' || two_places);
+  BEGIN
+    narrow := 19.99 / 2;
+  EXCEPTION WHEN VALUE_ERROR THEN DBMS_OUTPUT.PUT_LINE('precision ' || NVL(TO_CHAR(narrow), 'unset'));
+  END;
+  BEGIN
+    s := s / (above - 490);
+  EXCEPTION WHEN ZERO_DIVIDE THEN DBMS_OUTPUT.PUT_LINE('zero divisor ' || s);
+  END;
+  IF ROUND(s / 0, 2) > 0 THEN NULL; END IF;
+END;)"),
+        QStringList({ "sums=30.03|8975|490|62437.5", "text=.00001|-.00875", "half away=-.63|-.6",
+            "long=.6633333333333333333333333333333333333333", "mod=-1.5|7.25", "ordered", "scaled=.88",
+            "precision unset", "zero divisor 30.03", "ORA-01476: divisor is equal to zero" }));
+}
+
 TEST_F(PlsqlBlockTest, SelectIntoDmlAndCursors)
 {
     EXPECT_EQ(output(R"(

@@ -48,6 +48,25 @@ bool wholeMod(const qint64* a, int, qint64& result)
     return true;
 }
 
+// The short form of a native function's result from a short-form operation on its first two arguments.
+template <typename Operation>
+bool shortOfTwo(Context& ctx, const std::vector<ExprPtr>& args, ShortNumber& result, const Operation& operation)
+{
+    ShortNumber a;
+    ShortNumber b;
+    if (!args[0]->shortForm(ctx, a) || !args[1]->shortForm(ctx, b))
+        return false;
+    const std::optional<ShortNumber> r = operation(unitsOf(a), unitsOf(b));
+    if (r)
+        result = *r;
+    return r.has_value();
+}
+
+bool shortMod(Context& ctx, const std::vector<ExprPtr>& args, ShortNumber& result)
+{
+    return shortOfTwo(ctx, args, result, shortModulo);
+}
+
 Value fnAbs(Context&, Value* a, int)
 {
     if (a[0].isNull())
@@ -256,6 +275,25 @@ Value rounded(Value* args, int count, bool round)
     return Value::exact(round ? d.rounded(places) : d.truncated(places));
 }
 
+// ROUND or TRUNC in the short form; a quotient is rounded without finding its 40 digits first.
+template <bool Round> bool shortRounding(Context& ctx, const std::vector<ExprPtr>& args, ShortNumber& result)
+{
+    qint64 places = 0;
+    if (args.size() > 1 && !args[1]->wholeNumber(ctx, places))
+        return false;
+    const int at = Decimal::roundingPlaces(double(places));
+    std::optional<ShortNumber> r;
+    ScaledNumber dividend;
+    ScaledNumber divisor;
+    if (ShortNumber n; args[0]->shortQuotientOperands(ctx, dividend, divisor))
+        r = roundedQuotient(dividend, divisor, at, Round);
+    else if (args[0]->shortForm(ctx, n))
+        r = shortRounded(unitsOf(n), at, Round);
+    if (r)
+        result = *r;
+    return r.has_value();
+}
+
 Value fnRound(Context& ctx, Value* args, int count)
 {
     NUMERIC_OR_SQL("ROUND")
@@ -310,6 +348,23 @@ Value fnToNumber(Context& ctx, Value* a, int count)
         }
     }
     return Value::exact(a[0].toDecimal());
+}
+
+// TO_NUMBER of a number, or of a text of a number of the short form.
+bool shortToNumber(Context& ctx, const std::vector<ExprPtr>& args, ShortNumber& result)
+{
+    if (args.size() != 1)
+        return false;
+    if (args[0]->shortForm(ctx, result))
+        return true;
+    if (args[0]->mayChangeVariables())
+        return false;
+    const Value text = args[0]->eval(ctx);
+    const std::optional<ScaledNumber> n = text.type == Value::Type::Text ? scaledOf(QStringView(text.s)) : std::nullopt;
+    const std::optional<ShortNumber> s = n ? shortNumber(n->units, n->places) : std::nullopt;
+    if (s)
+        result = *s;
+    return s.has_value();
 }
 
 Value fnSysdate(Context&, Value*, int)
@@ -383,12 +438,13 @@ struct NativeEntry
     int minArgs;
     int maxArgs;
     WholeNumberFunction wholeNumber = nullptr;
+    ShortFormFunction shortForm = nullptr;
 };
 
 const QHash<QString, NativeEntry>& natives()
 {
     static const QHash<QString, NativeEntry> table = {
-        { "MOD", { fnMod, 2, 2, wholeMod } },
+        { "MOD", { fnMod, 2, 2, wholeMod, shortMod } },
         { "ABS", { fnAbs, 1, 1, wholeAbs } },
         { "NVL", { fnNvl, 2, 2 } },
         { "NVL2", { fnNvl2, 3, 3 } },
@@ -410,13 +466,13 @@ const QHash<QString, NativeEntry>& natives()
         { "LEAST", { fnLeast, 1, 255 } },
         { "FLOOR", { fnFloor, 1, 1 } },
         { "CEIL", { fnCeil, 1, 1 } },
-        { "ROUND", { fnRound, 1, 2 } },
-        { "TRUNC", { fnTrunc, 1, 2 } },
+        { "ROUND", { fnRound, 1, 2, nullptr, shortRounding<true> } },
+        { "TRUNC", { fnTrunc, 1, 2, nullptr, shortRounding<false> } },
         { "POWER", { fnPower, 2, 2 } },
         { "SQRT", { fnSqrt, 1, 1 } },
         { "SIGN", { fnSign, 1, 1 } },
         { "TO_CHAR", { fnToChar, 1, 3 } },
-        { "TO_NUMBER", { fnToNumber, 1, 3 } },
+        { "TO_NUMBER", { fnToNumber, 1, 3, nullptr, shortToNumber } },
         { "SYSDATE", { fnSysdate, 0, 0 } },
         { "USER", { fnUser, 0, 0 } },
         { "RAISE_APPLICATION_ERROR", { fnRaiseApplicationError, 2, 3 } },
@@ -543,9 +599,12 @@ NativeFunction nativeFunction(const QString& name, int argumentCount)
     return it->function;
 }
 
-WholeNumberFunction nativeWholeNumberFunction(const QString& name, int argumentCount)
+void bindNativeFunction(NativeCallExpr& call, int argumentCount)
 {
-    return nativeFunction(name, argumentCount) ? natives().value(name).wholeNumber : nullptr;
+    call.function = nativeFunction(call.name, argumentCount);
+    const NativeEntry entry = call.function ? natives().value(call.name) : NativeEntry {};
+    call.wholeNumberFunction = entry.wholeNumber;
+    call.shortFormFunction = entry.shortForm;
 }
 
 bool isSqlFunction(const QString& name)

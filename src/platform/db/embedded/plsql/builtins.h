@@ -6,8 +6,8 @@ namespace platform::db::embedded::plsql {
 
 // The native form of a function for that number of arguments, or null.
 NativeFunction nativeFunction(const QString& name, int argumentCount);
-// Its form on whole-number arguments, or null.
-WholeNumberFunction nativeWholeNumberFunction(const QString& name, int argumentCount);
+// Gives a call of the function named in it its native forms for that number of arguments: none where it has none.
+void bindNativeFunction(NativeCallExpr& call, int argumentCount);
 // Whether a name is a SQL function PL/SQL may call (run through SQL when there is no native form).
 bool isSqlFunction(const QString& name);
 // A SQL function's value for these arguments, evaluated by SQL as SELECT name(args) FROM DUAL: the one form both

@@ -3003,8 +3003,7 @@ ExprPtr Compiler::multiplicative()
             m_in.take();
             auto call = node<NativeCallExpr>(t);
             call->name = QStringLiteral("MOD");
-            call->function = nativeFunction(call->name, 2);
-            call->wholeNumberFunction = nativeWholeNumberFunction(call->name, 2);
+            bindNativeFunction(*call, 2);
             call->args.push_back(std::move(left));
             call->args.push_back(unary());
             left = std::move(call);
@@ -3515,8 +3514,7 @@ ExprPtr Compiler::callOf(const Token& t, const QStringList& parts, std::vector<A
             if (!named) {
                 auto call = node<NativeCallExpr>(t);
                 call->name = parts[0];
-                call->function = f;
-                call->wholeNumberFunction = nativeWholeNumberFunction(call->name, int(args.size()));
+                bindNativeFunction(*call, int(args.size()));
                 for (Argument& a : args)
                     call->args.push_back(std::move(a.value));
                 return call;

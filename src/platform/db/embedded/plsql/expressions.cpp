@@ -123,6 +123,11 @@ bool ConstExpr::wholeNumber(Context&, qint64& out) const
     return wholeNumberOf(value, out);
 }
 
+bool ConstExpr::shortForm(Context&, ShortNumber& out) const
+{
+    return shortFormOf(value, out);
+}
+
 Value VarExpr::eval(Context& ctx) const
 {
     return ctx.slot(depth, slot);
@@ -131,6 +136,11 @@ Value VarExpr::eval(Context& ctx) const
 bool VarExpr::wholeNumber(Context& ctx, qint64& out) const
 {
     return wholeNumberOf(ctx.slot(depth, slot), out);
+}
+
+bool VarExpr::shortForm(Context& ctx, ShortNumber& out) const
+{
+    return shortFormOf(ctx.slot(depth, slot), out);
 }
 
 Value* VarExpr::locate(Context& ctx) const
@@ -324,6 +334,8 @@ Value BinaryExpr::eval(Context& ctx) const
     case Op::Ge:
         if (qint64 a = 0, b = 0; left->wholeNumber(ctx, a) && right->wholeNumber(ctx, b))
             return Value::boolean(compareWholeNumbers(op, a, b));
+        if (ShortNumber a, b; left->shortForm(ctx, a) && right->shortForm(ctx, b))
+            return Value::boolean(compareWholeNumbers(op, compareShort(a, b), 0));
         break;
     default:
         break;
@@ -370,6 +382,35 @@ Value BinaryExpr::eval(Context& ctx) const
     default:
         return Value::boolean(c >= 0);
     }
+}
+
+bool BinaryExpr::shortForm(Context& ctx, ShortNumber& out) const
+{
+    std::optional<ShortNumber> r;
+    if (ScaledNumber a, b; shortQuotientOperands(ctx, a, b)) {
+        r = shortQuotient(a, b);
+    } else if (op == Op::Add || op == Op::Subtract || op == Op::Multiply) {
+        ShortNumber x;
+        ShortNumber y;
+        if (!left->shortForm(ctx, x) || !right->shortForm(ctx, y))
+            return false;
+        r = op == Op::Multiply ? shortProduct(unitsOf(x), unitsOf(y))
+                               : shortSum(unitsOf(x), unitsOf(y), op == Op::Subtract);
+    }
+    if (r)
+        out = *r;
+    return r.has_value();
+}
+
+bool BinaryExpr::shortQuotientOperands(Context& ctx, ScaledNumber& dividend, ScaledNumber& divisor) const
+{
+    ShortNumber a;
+    ShortNumber b;
+    if (op != Op::Divide || !left->shortForm(ctx, a) || !right->shortForm(ctx, b))
+        return false;
+    dividend = unitsOf(a);
+    divisor = unitsOf(b);
+    return true;
 }
 
 bool BinaryExpr::wholeNumber(Context& ctx, qint64& out) const
@@ -497,6 +538,11 @@ bool NativeCallExpr::wholeNumber(Context& ctx, qint64& out) const
             return false;
     }
     return wholeNumberFunction(values.data(), int(args.size()), out);
+}
+
+bool NativeCallExpr::shortForm(Context& ctx, ShortNumber& out) const
+{
+    return shortFormFunction && shortFormFunction(ctx, args, out);
 }
 
 bool NativeCallExpr::mayChangeVariables() const

@@ -11,6 +11,7 @@ struct ConstExpr : Expr
     Value eval(Context&) const override { return value; }
     const Value* peek(Context&) const override { return &value; }
     bool wholeNumber(Context& ctx, qint64& out) const override;
+    bool shortForm(Context& ctx, ShortNumber& out) const override;
     bool mayChangeVariables() const override { return false; }
 };
 
@@ -24,6 +25,7 @@ struct VarExpr : Expr
     Value* locate(Context& ctx) const override;
     const Value* peek(Context& ctx) const override { return locate(ctx); }
     bool wholeNumber(Context& ctx, qint64& out) const override;
+    bool shortForm(Context& ctx, ShortNumber& out) const override;
     bool mayChangeVariables() const override { return false; }
     const TypeSpec* declaredType() const override { return &type; }
 };
@@ -115,6 +117,8 @@ struct BinaryExpr : Expr
     bool blankPadded = false; // a comparison of two CHAR values or text literals, equal with trailing blanks added
     Value eval(Context& ctx) const override;
     bool wholeNumber(Context& ctx, qint64& out) const override;
+    bool shortForm(Context& ctx, ShortNumber& out) const override;
+    bool shortQuotientOperands(Context& ctx, ScaledNumber& dividend, ScaledNumber& divisor) const override;
     bool mayChangeVariables() const override;
 
 private:
@@ -169,6 +173,9 @@ struct CaseExpr : Expr
 using NativeFunction = Value (*)(Context& ctx, Value* args, int count);
 // The same function on whole-number arguments: false when its result is no whole number of 64 bits.
 using WholeNumberFunction = bool (*)(const qint64* args, int count, qint64& result);
+// The same function as a number of the short form, its arguments evaluated as the function needs them (as
+// Expr::shortForm); false when the result is no such number.
+using ShortFormFunction = bool (*)(Context& ctx, const std::vector<ExprPtr>& args, ShortNumber& result);
 
 // A function built into the engine, run natively.
 struct NativeCallExpr : Expr
@@ -176,9 +183,11 @@ struct NativeCallExpr : Expr
     QString name;
     NativeFunction function = nullptr;
     WholeNumberFunction wholeNumberFunction = nullptr; // null when the function has no such form
+    ShortFormFunction shortFormFunction = nullptr; // likewise
     std::vector<ExprPtr> args;
     Value eval(Context& ctx) const override;
     bool wholeNumber(Context& ctx, qint64& out) const override;
+    bool shortForm(Context& ctx, ShortNumber& out) const override;
     bool mayChangeVariables() const override;
 };
 

@@ -57,7 +57,7 @@ Value initialValue(const TypeSpec& type);
 Value coerce(Value v, const TypeSpec& type, Context& ctx);
 // Assigns a number of the short form to a variable of a NUMBER type that holds a number or NULL, in place and checked
 // as coerce checks it; false, leaving the variable alone, where coerce has to make the value.
-bool assignShortNumber(Value& variable, const Value& v, const TypeSpec& type);
+bool assignShortNumber(Value& variable, const ShortNumber& n, const TypeSpec& type);
 // Whether a variable of the type takes a whole number of 64 bits as it is, without conversion or checks.
 bool keepsWholeNumbers(const TypeSpec& type);
 // A whole number in an integer type: SIMPLE_INTEGER wraps around at 32 bits, PLS_INTEGER and BINARY_INTEGER
@@ -86,6 +86,12 @@ struct Expr : Node
     // (NULL, a fraction, text, an overflow) or the expression has no such form. It evaluates nothing that changes
     // anything, so the caller may evaluate the expression again with eval.
     virtual bool wholeNumber(Context&, qint64&) const { return false; }
+    // The value as a number of the short form (sql/number/shortnumber.h), worked out in machine words without
+    // building a Value; false, as for wholeNumber, when it is no such number or the expression has no such form.
+    virtual bool shortForm(Context&, ShortNumber&) const { return false; }
+    // The operands of a division evaluated as numbers of the short form; false for any other expression, or operands
+    // of another form. It evaluates nothing that changes anything.
+    virtual bool shortQuotientOperands(Context&, ScaledNumber&, ScaledNumber&) const { return false; }
     // Whether evaluating it may change a variable (it calls a subprogram, runs SQL ...): an operand read in place
     // before it would then see the change.
     virtual bool mayChangeVariables() const { return true; }

@@ -293,12 +293,12 @@ bool passesPrecision(int magnitude, bool zero, const TypeSpec& type)
 }
 
 // A number of the short form fitted to a NUMBER type in machine words; nullopt where it needs the general decimal.
-std::optional<ShortNumber> fittedShortNumber(const Value& v, const TypeSpec& type)
+std::optional<ShortNumber> fittedShortNumber(const ShortNumber& n, const TypeSpec& type)
 {
-    const std::optional<ScaledNumber> n = scaledValue(v);
-    if (!n)
-        return std::nullopt;
-    const std::optional<ScaledNumber> fitted = roundsToScale(type) ? roundedUnits(*n, type.scale, true) : n;
+    if (!roundsToScale(type) && type.precision <= 0)
+        return n;
+    const ScaledNumber units = unitsOf(n);
+    const std::optional<ScaledNumber> fitted = roundsToScale(type) ? roundedUnits(units, type.scale, true) : units;
     if (!fitted)
         return std::nullopt;
     if (!passesPrecision(scaledMagnitude(*fitted), fitted->units == 0, type))
@@ -308,14 +308,14 @@ std::optional<ShortNumber> fittedShortNumber(const Value& v, const TypeSpec& typ
 
 } // namespace
 
-bool assignShortNumber(Value& variable, const Value& v, const TypeSpec& type)
+bool assignShortNumber(Value& variable, const ShortNumber& n, const TypeSpec& type)
 {
     const bool holdsNumber = variable.type == Value::Type::Integer || variable.type == Value::Type::Real
         || variable.type == Value::Type::Null;
     if (type.kind != TypeSpec::Kind::Number || !holdsNumber || variable.record || variable.collection || variable.cursor
         || variable.locator)
         return false;
-    const std::optional<ShortNumber> fitted = fittedShortNumber(v, type);
+    const std::optional<ShortNumber> fitted = fittedShortNumber(n, type);
     if (!fitted)
         return false;
     variable.setShort(*fitted);
@@ -360,8 +360,10 @@ Value coerce(Value v, const TypeSpec& type, Context& ctx)
             raise(ora::kPlsqlNumericOrValueError, { QString() });
         if (v.type == Value::Type::Integer && keepsWholeNumbers(type))
             return v;
-        if (const std::optional<ShortNumber> fitted = fittedShortNumber(v, type))
-            return shortValue(*fitted);
+        if (ShortNumber n; shortFormOf(v, n)) {
+            if (const std::optional<ShortNumber> fitted = fittedShortNumber(n, type))
+                return shortValue(*fitted);
+        }
         Decimal d = v.toDecimal();
         if (roundsToScale(type))
             d = d.rounded(type.scale);

@@ -43,7 +43,7 @@ void assign(Context& ctx, const Expr& to, Value value)
 {
     Value* v = target(ctx, to);
     const TypeSpec* type = to.declaredType();
-    if (type && assignShortNumber(*v, value, *type))
+    if (ShortNumber n; type && shortFormOf(value, n) && assignShortNumber(*v, n, *type))
         return;
     *v = type ? coerce(std::move(value), *type, ctx) : std::move(value);
 }
@@ -56,6 +56,13 @@ void assignWholeNumber(Context& ctx, const Expr& to, qint64 n)
         v->i = n;
     else
         *v = Value::integer(n);
+}
+
+// Writes a number of the short form to a variable of a NUMBER type in place; false where assign has to write it.
+bool assignShortForm(Context& ctx, const Expr& to, const ShortNumber& n)
+{
+    const TypeSpec* type = to.declaredType();
+    return type && assignShortNumber(*target(ctx, to), n, *type);
 }
 
 // A bulk collection target: a fresh nested table (or the declared kind) of the rows.
@@ -298,6 +305,10 @@ Flow AssignStmt::exec(Context& ctx) const
             assignWholeNumber(ctx, *target, n);
             return Flow::Next;
         }
+    }
+    if (const TypeSpec* type = target->declaredType(); type && type->kind == TypeSpec::Kind::Number) {
+        if (ShortNumber n; value->shortForm(ctx, n) && assignShortForm(ctx, *target, n))
+            return Flow::Next;
     }
     Value v = value->eval(ctx);
     if (v.record || v.collection)

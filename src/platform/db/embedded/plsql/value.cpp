@@ -47,6 +47,18 @@ std::optional<ScaledNumber> scaledValue(const Value& v)
     return std::nullopt;
 }
 
+bool shortFormOf(const Value& v, ShortNumber& out)
+{
+    if (v.type == Value::Type::Integer) {
+        out = ShortNumber { true, v.i, 0, {} };
+        return true;
+    }
+    const std::optional<ScaledNumber> units = v.type == Value::Type::Real ? scaledValue(v) : std::nullopt;
+    if (units)
+        out = ShortNumber { false, 0, v.d, *units };
+    return units.has_value();
+}
+
 Value shortValue(const ShortNumber& n)
 {
     Value r;
@@ -211,6 +223,8 @@ QString Value::toText() const
     case Type::Integer:
         return QString::number(i);
     case Type::Real:
+        if (const std::optional<ScaledNumber> units = scaledValue(*this))
+            return scaledText(*units);
         return numberText(QVariant(d));
     case Type::Text:
     case Type::Date:

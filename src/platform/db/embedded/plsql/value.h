@@ -146,6 +146,8 @@ int compareValues(const Value& a, const Value& b, const QString& sessionZone = {
 
 // An INTEGER or REAL value as units of its places (sql/number/shortnumber.h); nullopt for any other value.
 std::optional<ScaledNumber> scaledValue(const Value& v);
+// An INTEGER or REAL value in the short form; false for any other value.
+bool shortFormOf(const Value& v, ShortNumber& out);
 // The value of a number in its short form.
 Value shortValue(const ShortNumber& n);
 
