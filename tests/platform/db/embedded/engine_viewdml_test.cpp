@@ -127,7 +127,7 @@ TEST_F(ViewDmlTest, ViewsWhoseRowsAreNoTablesRowsTakeNoDml)
         { "DELETE FROM DISTINCT_V", 1732 },
         { "UPDATE SUM_V SET KIND = 'Z'", 1732 },
         { "DELETE FROM NUM_V", 1732 },
-        { "DELETE FROM JOIN_V", 3001 },
+        { "DELETE FROM JOIN_V", 1752 },
         { "MERGE INTO CHK_V T USING DUAL ON (T.ID = 1) WHEN MATCHED THEN UPDATE SET T.QTY = 1", 3001 },
         { "UPDATE CHK_V SET (ID, QTY) = (SELECT 1, 2 FROM DUAL)", 3001 },
     };
@@ -137,4 +137,42 @@ TEST_F(ViewDmlTest, ViewsWhoseRowsAreNoTablesRowsTakeNoDml)
     EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO CHK_V VALUES (60, 1)"); }), 3001);
     EXPECT_EQ(rows(*c, "SELECT ID, KIND, QTY FROM ITEMS ORDER BY ID"),
         (Rows { { "1", "A", "5" }, { "2", "B", "50" }, { "3", "A", "500" } }));
+}
+
+// A join view changes the table each of whose rows it shows at most once (reached from the others by a whole unique
+// key): its rows that the join shows, the other tables' columns read for each row; the others' columns are refused.
+TEST_F(ViewDmlTest, AJoinViewChangesItsKeyPreservedTable)
+{
+    exec(*c, "CREATE TABLE KINDS (KIND VARCHAR2(5) PRIMARY KEY, LABEL VARCHAR2(10))");
+    exec(*c, "INSERT INTO KINDS VALUES ('A', 'alpha')");
+    exec(*c, "INSERT INTO KINDS VALUES ('B', 'beta')");
+    exec(*c, "INSERT INTO ITEMS VALUES (4, 'C', 7)");
+    exec(*c,
+        "CREATE VIEW ITEM_KIND_V AS SELECT I.ID, I.QTY, I.KIND, K.KIND K_KIND, K.LABEL FROM ITEMS I JOIN KINDS K "
+        "ON K.KIND = I.KIND WHERE I.QTY > 1");
+    exec(*c, "CREATE VIEW ALL_KIND_V AS SELECT I.*, K.LABEL FROM ITEMS I, KINDS K WHERE I.KIND = K.KIND");
+    exec(*c, "CREATE TABLE NOTES (KIND VARCHAR2(5), NOTE VARCHAR2(10))");
+    exec(*c, "CREATE VIEW ITEM_NOTE_V AS SELECT I.ID, I.QTY, N.NOTE FROM ITEMS I, NOTES N WHERE N.KIND = I.KIND");
+
+    EXPECT_EQ(exec(*c, "UPDATE ITEM_KIND_V SET QTY = QTY + 1 WHERE LABEL = 'alpha'"), 2);
+    EXPECT_EQ(exec(*c, "UPDATE ITEM_KIND_V SET QTY = 0 WHERE ID = 4"), 0);
+    EXPECT_EQ(exec(*c, "UPDATE ALL_KIND_V V SET V.QTY = LENGTH(V.LABEL) WHERE V.ID = 2"), 1);
+    EXPECT_EQ(exec(*c, "DELETE FROM ITEM_KIND_V WHERE LABEL = 'alpha' AND QTY > 100"), 1);
+    EXPECT_EQ(exec(*c, "INSERT INTO ITEM_KIND_V (ID, QTY, KIND) VALUES (5, 9, 'B')"), 1);
+    EXPECT_EQ(items(), (Rows { { "1", "A", "6" }, { "2", "B", "4" }, { "4", "C", "7" }, { "5", "B", "9" } }));
+    EXPECT_EQ(rows(*c, "SELECT KIND, LABEL FROM KINDS ORDER BY KIND"), (Rows { { "A", "alpha" }, { "B", "beta" } }));
+
+    const StatementOutcome refused[] = {
+        { "UPDATE ITEM_KIND_V SET LABEL = 'x'", 1779 },
+        { "UPDATE ITEM_KIND_V SET K_KIND = 'Z' WHERE ID = 1", 1779 },
+        { "UPDATE ITEM_KIND_V SET QTY = 1, LABEL = 'x'", 1776 },
+        { "INSERT INTO ITEM_KIND_V (ID, LABEL) VALUES (6, 'x')", 1776 },
+        { "INSERT INTO ITEM_KIND_V (K_KIND, LABEL) VALUES ('Z', 'zeta')", 1779 },
+        { "INSERT INTO ITEM_KIND_V VALUES (6, 1, 'A', 'A', 'x')", 1776 },
+        { "UPDATE ITEM_NOTE_V SET QTY = 1", 1779 },
+        { "DELETE FROM ITEM_NOTE_V", 1752 },
+    };
+    for (const auto& tc : refused)
+        EXPECT_EQ(oraCode([&] { exec(*c, tc.sql); }), tc.code) << tc.sql;
+    EXPECT_EQ(items(), (Rows { { "1", "A", "6" }, { "2", "B", "4" }, { "4", "C", "7" }, { "5", "B", "9" } }));
 }

@@ -3597,7 +3597,8 @@ ObjectRef Translator::resolveAt(
     }
 }
 
-ObjectRef Translator::dmlTarget(const TargetTable& target, const QString& privilege, Scope& scope)
+ObjectRef Translator::dmlTarget(
+    const TargetTable& target, const QString& privilege, Scope& scope, const QStringList& written)
 {
     if (!target.dbLink.isEmpty())
         raise(ora::kRemoteDatabaseNotFound);
@@ -3613,7 +3614,7 @@ ObjectRef Translator::dmlTarget(const TargetTable& target, const QString& privil
     if (object.type == u"VIEW") {
         if (target.partition.given)
             raise(ora::kObjectIsNotPartitioned);
-        m_targetView = viewTarget(object);
+        m_targetView = viewTarget(object, privilege, written);
         const QString alias = quoteName(source.alias);
         ViewReading view
             = readView(*m_targetView, [&](const QString& column) { return alias + u'.' + quoteName(column); });
@@ -3695,7 +3696,7 @@ Translation Translator::translate(const InsertStmt& insert)
         return nestedTableInsert(insert);
     Translation t;
     Scope scope;
-    t.target = dmlTarget(insert.target, QStringLiteral("INSERT"), scope);
+    t.target = dmlTarget(insert.target, QStringLiteral("INSERT"), scope, insert.columns);
     t.throughView = m_targetView.has_value();
     QString sql = QStringLiteral("INSERT INTO ") + quoteName(t.target.storage);
     // Without a column list the values go to the visible columns, which are named so that none goes elsewhere.
@@ -3824,7 +3825,10 @@ Translation Translator::translate(const UpdateStmt& update)
         refuseGroupFunctions(set.value.get());
     Translation t;
     Scope scope;
-    t.target = dmlTarget(update.target, QStringLiteral("UPDATE"), scope);
+    QStringList written;
+    for (const Assignment& set : update.sets)
+        written += set.columns;
+    t.target = dmlTarget(update.target, QStringLiteral("UPDATE"), scope, written);
     t.throughView = m_targetView.has_value();
     QSet<QString> onNullDefaults;
     for (const ColumnDef& c : m_catalog.columns(t.target.id)) {

@@ -359,7 +359,8 @@ private:
     // The object a name in the statement's text at that position stands for; a missing one's error points there.
     ObjectRef resolveAt(const QStringList& name, qsizetype position, const QString& privilege,
         Catalog::ColumnGrants columnGrants = Catalog::ColumnGrants::Refused);
-    ObjectRef dmlTarget(const TargetTable& target, const QString& privilege, Scope& scope);
+    ObjectRef dmlTarget(
+        const TargetTable& target, const QString& privilege, Scope& scope, const QStringList& written = {});
     // DML through a view changes the table under it and its views: each view's text, whether it has WITH CHECK
     // OPTION and its columns' names, the base table's view first.
     struct ViewLevel
@@ -368,6 +369,7 @@ private:
         QString text;
         bool checkOption = false;
         QStringList columnNames;
+        QString joinAlias; // a join view: the name its query gives the table the statement writes
     };
     struct ViewTarget
     {
@@ -384,8 +386,12 @@ private:
         QStringList conditions;
         QStringList checks;
     };
-    // ORA-42399 for a view WITH READ ONLY, ORA-01732 for one whose rows are not one table's, ORA-03001 for a join.
-    ViewTarget viewTarget(const ObjectRef& view) const;
+    // ORA-42399 for a view WITH READ ONLY, ORA-01732 for one whose rows are not a table's. The view the statement
+    // names may join tables: the statement writes the key-preserved table whose columns it names (`written`, all of
+    // the view's for an INSERT without a column list), or a DELETE the one key-preserved table (see JoinView).
+    ViewTarget viewTarget(const ObjectRef& view, const QString& privilege, const QStringList& written) const;
+    // The join view's level over the table it writes, read as `table` is, by a translator of the view's owner.
+    ViewReading readJoinView(const ViewLevel& level, const ViewReading& table, Translator& translator) const;
     // The view over the base columns `baseColumn` gives the SQL of (stored columns or the values a change gives).
     ViewReading readView(const ViewTarget& target, const std::function<QString(const QString&)>& baseColumn) const;
     // The base column a DML statement names through its target: ORA-00904 for a name it does not have, ORA-01733

@@ -1,8 +1,10 @@
 // DML through a view: INSERT, UPDATE and DELETE of a view that reads one table (or such a view) change that table's
-// rows, and WITH CHECK OPTION holds the rows they write to the conditions of the view and of the views under it.
+// rows, and WITH CHECK OPTION holds the rows they write to the conditions of the view and of the views under it. A
+// view that joins tables changes the key-preserved table whose columns the statement writes.
 
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/sqlite.h"
+#include "platform/db/embedded/sql/dml/joinview.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"
 #include "platform/db/embedded/sql/translator.h"
@@ -42,7 +44,8 @@ QString Translator::expression(
     return expr(e, scope);
 }
 
-Translator::ViewTarget Translator::viewTarget(const ObjectRef& view) const
+Translator::ViewTarget Translator::viewTarget(
+    const ObjectRef& view, const QString& privilege, const QStringList& written) const
 {
     ViewTarget target;
     ObjectRef object = view;
@@ -64,16 +67,28 @@ Translator::ViewTarget Translator::viewTarget(const ObjectRef& view) const
         if (!isUpdatableQuery(*query))
             raise(ora::kDmlNotLegalOnView);
         const SelectCore& core = *query->first.core;
-        if (core.from.size() != 1)
-            raiseUnimplemented(QStringLiteral("DML through a join view"));
-        const TableRef& from = core.from.front();
-        if (from.name.isEmpty() || !from.dbLink.isEmpty() || from.collection || from.pivot || from.xmlTable
-            || from.partition.given)
-            raise(ora::kDmlNotLegalOnView);
         // The view's names are the owner's, whose view it is: the caller's privilege on the view is what counts.
         SessionIdentity owner = m_who;
         owner.schema = object.owner;
         owner.superuser = true;
+        if (core.from.size() != 1) {
+            if (!target.levels.empty())
+                raiseUnimplemented(QStringLiteral("DML through a view of a join view"));
+            const bool deleting = privilege == u"DELETE";
+            const QStringList columns = written.isEmpty() && privilege == u"INSERT" ? level.columnNames : written;
+            if (!deleting && columns.isEmpty())
+                raiseUnimplemented(QStringLiteral("this form of DML through a join view"));
+            const JoinView join(m_catalog, owner, core, level.columnNames);
+            const JoinView::Table& table = join.tables()[size_t(join.tableWritten(columns, deleting))];
+            level.joinAlias = table.alias;
+            target.levels.push_back(std::move(level));
+            target.base = table.object;
+            return target;
+        }
+        const TableRef& from = core.from.front();
+        if (from.name.isEmpty() || !from.dbLink.isEmpty() || from.collection || from.pivot || from.xmlTable
+            || from.partition.given)
+            raise(ora::kDmlNotLegalOnView);
         target.levels.insert(target.levels.begin(), std::move(level));
         object = m_catalog.resolve(from.name, owner, QStringLiteral("SELECT"));
     }
@@ -101,6 +116,10 @@ Translator::ViewReading Translator::readView(
         owner.superuser = true;
         Translator translator(m_catalog, owner, level.text);
         translator.runCodeAs(owner.schema);
+        if (!level.joinAlias.isEmpty()) {
+            reading = readJoinView(level, reading, translator);
+            continue;
+        }
         ViewReading upper;
         const auto add = [&](size_t lower, const QString& sql, const QString& base) {
             OutputColumn column = base.isEmpty() ? OutputColumn {} : reading.columns[lower];
@@ -137,6 +156,95 @@ Translator::ViewReading Translator::readView(
         upper.checks = level.checkOption ? upper.conditions : reading.checks;
         reading = std::move(upper);
     }
+    return reading;
+}
+
+namespace {
+
+// The join view's query over its tables but the one written, whose columns it reads from the row being changed: the
+// value of one of the view's columns, or (without a column) whether the other tables have a row for it.
+ExprPtr otherTablesQuery(const QString& text, const JoinView& join, size_t written, const JoinView::Column* column)
+{
+    auto query = parseView(text);
+    SelectCore& core = *query->first.core;
+    ExprPtr value;
+    if (column && column->item >= 0) {
+        value = std::move(core.items[size_t(column->item)].expr);
+    } else if (column) {
+        value = std::make_unique<Expr>(Expr::Kind::Column);
+        value->parts = QStringList { join.tables()[size_t(column->table)].alias, column->name };
+    } else {
+        value = std::make_unique<Expr>(Expr::Kind::Number);
+        value->text = QStringLiteral("1");
+    }
+    ExprPtr where = std::move(core.where);
+    std::vector<TableRef> others;
+    for (size_t t = 0; t < core.from.size(); ++t) {
+        TableRef& from = core.from[t];
+        if (from.on) {
+            if (where) {
+                auto both = std::make_unique<Expr>(Expr::Kind::Binary);
+                both->text = QStringLiteral("AND");
+                both->args.push_back(std::move(where));
+                both->args.push_back(std::move(from.on));
+                where = std::move(both);
+            } else {
+                where = std::move(from.on);
+            }
+        }
+        if (t == written)
+            continue;
+        from.join = others.empty() ? TableRef::Join::First : TableRef::Join::Comma;
+        others.push_back(std::move(from));
+    }
+    core.from = std::move(others);
+    core.where = std::move(where);
+    core.items.clear();
+    core.items.push_back(SelectItem { std::move(value) });
+    auto e = std::make_unique<Expr>(column ? Expr::Kind::Subquery : Expr::Kind::Exists);
+    e->query = std::move(query);
+    return e;
+}
+
+} // namespace
+
+Translator::ViewReading Translator::readJoinView(
+    const ViewLevel& level, const ViewReading& table, Translator& translator) const
+{
+    const auto query = parseView(level.text);
+    SessionIdentity names = m_who;
+    names.schema = level.view.owner;
+    names.superuser = true;
+    const JoinView join(m_catalog, names, *query->first.core, level.columnNames);
+    size_t written = 0;
+    while (join.tables()[written].alias != level.joinAlias)
+        ++written;
+    const auto read
+        = [&](const ExprPtr& e) { return translator.expression(*e, table.columns, level.joinAlias, table.columnSql); };
+    ViewReading reading;
+    for (size_t i = 0; i < join.columns().size(); ++i) {
+        const JoinView::Column& c = join.columns()[i];
+        OutputColumn column { QString(), c.type };
+        QString sql;
+        QString base;
+        const auto lower = std::find_if(
+            table.columns.begin(), table.columns.end(), [&](const OutputColumn& o) { return o.name == c.name; });
+        if (c.table == int(written) && lower != table.columns.end()) {
+            const auto at = qsizetype(lower - table.columns.begin());
+            column = *lower;
+            sql = table.columnSql[at];
+            base = table.baseColumns[at];
+        } else {
+            sql = read(otherTablesQuery(level.text, join, written, &c));
+        }
+        column.name = level.columnNames.value(qsizetype(i));
+        column.hidden = false;
+        reading.columns.push_back(column);
+        reading.columnSql.append(sql);
+        reading.baseColumns.append(base);
+    }
+    reading.conditions.append(read(otherTablesQuery(level.text, join, written, nullptr)));
+    reading.checks = level.checkOption ? reading.conditions : QStringList();
     return reading;
 }
 
