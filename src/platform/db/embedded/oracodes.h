@@ -143,6 +143,7 @@ constexpr int kLogFileCannotBeCreated = 301;
 constexpr int kUnableToExtendTable = 1653;
 constexpr int kUnableToExtendIndex = 1654;
 constexpr int kUnableToExtendLobSegment = 1691;
+constexpr int kLobValueTooLarge = 22925;
 constexpr int kUnableToExtendTempSegment = 1652;
 constexpr int kQuotaExceeded = 1536;
 constexpr int kFileCannotBeRead = 376;

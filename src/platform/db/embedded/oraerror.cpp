@@ -23,6 +23,7 @@ const std::pair<int, const char*> kTexts[] = {
     { ora::kUnableToExtendTable, "unable to extend table %1.%2 by %3 in tablespace %4" },
     { ora::kUnableToExtendIndex, "unable to extend index %1.%2 by %3 in tablespace %4" },
     { ora::kUnableToExtendLobSegment, "unable to extend lob segment %1.%2 by %3 in tablespace %4" },
+    { ora::kLobValueTooLarge, "operation would exceed maximum size allowed for a LOB value" },
     { ora::kUnableToExtendTempSegment, "unable to extend temp segment by %1 in tablespace %2" },
     { ora::kQuotaExceeded, "space quota exceeded for tablespace '%1'" },
     { ora::kFileCannotBeRead, "file %1 cannot be read at this time\nORA-01110: data file %1: '%2'" },

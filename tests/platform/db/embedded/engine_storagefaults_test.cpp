@@ -307,6 +307,24 @@ TEST_F(StorageFaultTest, DdlOnAFullDiskNamesTheSegmentItMakes)
     EXPECT_EQ(value(*m_scott, "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME IN ('FULL_I', 'FULL_COPY')"), "0");
 }
 
+// A LOB written through its locator that finds no room names its own segment, not the table or the dictionary.
+TEST_F(StorageFaultTest, ALobWrittenThroughItsLocatorNamesItsSegment)
+{
+    exec(*m_scott, "INSERT INTO FULL_T (N, S, C) VALUES (1, 'kept', EMPTY_CLOB())");
+    const QString segment = value(*m_scott, "SELECT SEGMENT_NAME FROM USER_LOBS WHERE TABLE_NAME = 'FULL_T'");
+    ASSERT_TRUE(segment.startsWith("SYS_LOB")) << segment.toStdString();
+    OpenConnections::limitGrowth(true);
+    const QString error = errorText([&] {
+        exec(*m_scott,
+            "DECLARE L CLOB; BEGIN SELECT C INTO L FROM FULL_T WHERE N = 1 FOR UPDATE; FOR I IN 1 .. 20 LOOP "
+            "DBMS_LOB.WRITEAPPEND(L, 10000, RPAD('c', 10000, 'c')); END LOOP; COMMIT; END;");
+    });
+    OpenConnections::limitGrowth(false);
+    EXPECT_TRUE(error.startsWith(
+        QStringLiteral("ORA-01691: unable to extend lob segment SCOTT.%1 by 8 in tablespace USERS").arg(segment)))
+        << error.toStdString();
+}
+
 // Where the storage has undone the whole transaction with the statement, the statement's error says so at once, the
 // next COMMIT has nothing to commit, and the session goes on.
 TEST_F(StorageFaultTest, AStatementThatLostTheTransactionSaysSo)

@@ -287,3 +287,24 @@ TEST_F(PlsqlLobLocatorTest, ALargeLobBuiltThroughItsLocator)
     auto other = logon("SCOTT", "tiger");
     EXPECT_EQ(value(*other, summary), "1000000 0..... 1999..");
 }
+
+// A write that would make a LOB longer than the storage keeps (a billion bytes) is refused with ORA-22925 before any
+// of it is made, and the LOB keeps what it holds; an erase past the end changes nothing.
+TEST_F(PlsqlLobLocatorTest, WritesPastTheLongestLobAreRefusedAtOnce)
+{
+    const QList<QPair<QString, QString>> cases = {
+        { "DBMS_LOB.WRITE(l, 1, 1500000000, 'x');", "hello-22925" },
+        { "DBMS_LOB.COPY(l, TO_CLOB('abc'), 3, 999999999);", "hello-22925" },
+        { "DBMS_LOB.WRITE(b, 1, 2000000000, HEXTORAW('01'));", "hello-22925" },
+        { "DBMS_LOB.ERASE(l, n, 1500000000);", "hello" },
+    };
+    for (const auto& [call, body1] : cases) {
+        // After the refusal the variable still writes into its row.
+        run(QStringLiteral("SELECT body, image INTO l, b FROM kl_docs WHERE id = 1 FOR UPDATE; BEGIN %1 EXCEPTION "
+                           "WHEN OTHERS THEN DBMS_LOB.WRITEAPPEND(l, 6, TO_CHAR(SQLCODE)); END;")
+                .arg(call));
+        EXPECT_EQ(body(1), body1) << call.toStdString();
+        EXPECT_EQ(value(*scott, "SELECT RAWTOHEX(image) FROM kl_docs WHERE id = 1"), "0102") << call.toStdString();
+        exec(*scott, "ROLLBACK");
+    }
+}

@@ -44,6 +44,23 @@ FullSegment FullSegment::ofObject(sqlite3* db, qint64 objectId)
     return dictionarySegment();
 }
 
+FullSegment FullSegment::ofLob(sqlite3* db, const QString& storage, const QString& column)
+{
+    try {
+        Statement s(db,
+            QStringLiteral("SELECT O.OWNER, printf('SYS_LOB%010dC%05d$$', O.OBJECT_ID, C.COLUMN_ID), "
+                           "COALESCE(T.TABLESPACE_NAME, U.DEFAULT_TABLESPACE, 'USERS') FROM KL$OBJECTS O JOIN "
+                           "KL$COLUMNS C ON C.OBJECT_ID = O.OBJECT_ID LEFT JOIN KL$TABLES T ON T.OBJECT_ID = "
+                           "O.OBJECT_ID LEFT JOIN KL$USERS U ON U.NAME = O.OWNER WHERE O.STORAGE_NAME = ?1 AND "
+                           "O.OBJECT_TYPE = 'TABLE' AND C.COLUMN_NAME = ?2"));
+        s.bindAll(storage, column);
+        if (s.step())
+            return { s.text(0), s.text(1), false, s.text(2), true };
+    } catch (const SqliteError&) {
+    }
+    return dictionarySegment();
+}
+
 FullSegment FullSegment::named(sqlite3* db, const QString& owner, const QString& name, const QString& type)
 {
     const bool index = type == u"INDEX";

@@ -19,6 +19,8 @@ struct FullSegment
     // none.
     static FullSegment ofObject(sqlite3* db, qint64 objectId);
     // The object a DDL statement names, in the tablespace its owner's segments go to unless the catalog knows it.
+    // The LOB segment of a column of the table kept in that storage.
+    static FullSegment ofLob(sqlite3* db, const QString& storage, const QString& column);
     static FullSegment named(sqlite3* db, const QString& owner, const QString& name, const QString& type);
 };
 

@@ -31,8 +31,12 @@ void PendingLobWrites::store(sqlite3* db)
         Statement update(db,
             QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE rowid = KL_ROWID_ROW(?2)")
                 .arg(quoteName(w.storage), quoteName(w.column)));
-        update.bindAll(w.contents, w.rowid);
-        update.step();
+        try {
+            update.bindAll(w.contents, w.rowid);
+            update.step();
+        } catch (const SqliteError& e) {
+            throw Failed { w.storage, w.column, e };
+        }
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/db/embedded/session/sqlite.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariant>
-
-struct sqlite3;
 
 namespace platform::db::embedded {
 
@@ -20,8 +20,15 @@ public:
     void keep(const QString& storage, const QString& column, const QString& rowid, const QVariant& contents);
     void release(const QString& column, const QString& rowid);
     bool isEmpty() const { return m_writes.isEmpty(); }
-    // Writes them into their rows. All are given up when one fails, whose error is that of the statement, commit or
-    // call that stored them.
+    // A LOB that could not be written into its row: the table's storage, the column and SQLite's error.
+    struct Failed
+    {
+        QString storage;
+        QString column;
+        SqliteError error;
+    };
+    // Writes them into their rows. All are given up when one fails (Failed), whose error is that of the statement,
+    // commit or call that stored them.
     void store(sqlite3* db);
     void drop() { m_writes.clear(); }
 

@@ -1862,8 +1862,16 @@ void EmbeddedSession::storePendingLobs()
         return;
     try {
         m_pendingLobs.store(m_db);
-    } catch (const SqliteError& e) {
-        raiseFromSqlite(e, QStringLiteral("UPDATE"));
+    } catch (const PendingLobWrites::Failed& failed) {
+        // The disk had no room for the LOB's own segment.
+        if ((failed.error.code & 0xFF) == SQLITE_FULL && !m_containerMaxSize) {
+            try {
+                raiseNoSpace(FullSegment::ofLob(m_db, failed.storage, failed.column));
+            } catch (const DatabaseError& e) {
+                throw statementFailed(e);
+            }
+        }
+        raiseFromSqlite(failed.error, QStringLiteral("UPDATE"));
     }
 }
 
@@ -1986,6 +1994,9 @@ void EmbeddedSession::translateSqliteError(const SqliteError& error, const QStri
         raise(ora::kReadOnlyDatabase);
     if (primary == SQLITE_IOERR)
         raise(ora::kFileIoError);
+    // A value longer than the storage keeps in a row: only a LOB grows that long.
+    if (primary == SQLITE_TOOBIG)
+        raise(ora::kLobValueTooLarge);
     if (primary == SQLITE_FULL) {
         if (m_containerMaxSize)
             raise(ora::kContainerSpaceTooHigh);

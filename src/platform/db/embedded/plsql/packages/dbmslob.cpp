@@ -1,4 +1,5 @@
 #include "platform/db/embedded/oracodes.h"
+#include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plsql/builtins.h"
 #include "platform/db/embedded/plsql/packages/serverpackages.h"
 #include "platform/db/embedded/plsql/runtime.h"
@@ -16,6 +17,9 @@ namespace platform::db::embedded::plsql {
 namespace {
 
 constexpr qint64 kLobMaxSize = std::numeric_limits<qint64>::max();
+// The longest value the storage keeps in a row, in bytes (SQLite's length limit); a CLOB's character takes a byte at
+// least.
+constexpr qint64 kLobStorageLimit = 1'000'000'000;
 constexpr qint64 kLargestBuffer = 32767;
 constexpr int kInvalidArgument = 21560;
 constexpr int kTrimTooLong = 22926;
@@ -107,6 +111,14 @@ struct Lob
     // The length of this data written into a LOB of that kind.
     qint64 lengthAs(bool binaryTarget) const { return binaryTarget ? bytes.size() : text.size(); }
 };
+
+// ORA-22925 for a write of `amount` at `offset` (from 1) that would make the LOB longer than the storage keeps, refused
+// before any of it is made.
+void checkRoom(qint64 offset, qint64 amount)
+{
+    if (amount > kLobStorageLimit - (offset - 1))
+        raiseError(ora::kLobValueTooLarge, oraText(ora::kLobValueTooLarge));
+}
 
 // ORA-22920 when the LOB is a row's whose row the transaction has not locked.
 void checkChangeable(const Value& v)
@@ -231,6 +243,7 @@ Value write(Context& ctx, std::vector<Value>& a)
     const qint64 offset = argument(a[2], 3, 1, kLobMaxSize);
     if (amount > data.lengthAs(Lob::isBinary(a[0], a[3])))
         invalidArgument(2);
+    checkRoom(offset, amount);
     Lob lob = changing(ctx, a[0], a[3]);
     lob.write(offset, data, amount);
     store(ctx, a[0], std::move(lob));
@@ -245,6 +258,7 @@ Value writeAppend(Context& ctx, std::vector<Value>& a)
     const qint64 amount = argument(a[1], 2, 1, kLargestBuffer);
     if (amount > data.lengthAs(Lob::isBinary(a[0], a[2])))
         invalidArgument(2);
+    checkRoom(Lob::of(a[0]).length() + 1, amount);
     Lob lob = changing(ctx, a[0], a[2]);
     lob.write(lob.length() + 1, data, amount);
     store(ctx, a[0], std::move(lob));
@@ -258,6 +272,7 @@ Value append(Context& ctx, std::vector<Value>& a)
         invalidArgument(2);
     checkChangeable(a[0]);
     const Lob source = Lob::of(a[1]);
+    checkRoom(Lob::of(a[0]).length() + 1, source.length());
     Lob lob = changing(ctx, a[0], a[1]);
     lob.write(lob.length() + 1, source, source.length());
     store(ctx, a[0], std::move(lob));
@@ -273,6 +288,7 @@ Value copy(Context& ctx, std::vector<Value>& a)
     const qint64 destinationOffset = argument(a[3], 4, 1, kLobMaxSize);
     const qint64 sourceOffset = argument(a[4], 5, 1, kLobMaxSize);
     const Lob piece = Lob::of(Lob::of(a[1], a[0]).part(sourceOffset, amount), a[1]);
+    checkRoom(destinationOffset, piece.length());
     Lob lob = changing(ctx, a[0], a[1]);
     lob.write(destinationOffset, piece, piece.length());
     store(ctx, a[0], std::move(lob));
@@ -291,7 +307,9 @@ Value erase(Context& ctx, std::vector<Value>& a)
     blank.binary = lob.binary;
     blank.bytes = QByteArray(erased, '\0');
     blank.text = QString(erased, u' ');
-    lob.write(offset, blank, erased);
+    // An offset past the end erases nothing and leaves the length as it is.
+    if (erased > 0)
+        lob.write(offset, blank, erased);
     store(ctx, a[0], std::move(lob));
     a[1] = Value::integer(erased);
     return {};
