@@ -186,3 +186,40 @@ TEST_F(PlsqlAutonomousTest, PragmaOnlyWhereATransactionCanBegin)
         "END;");
     EXPECT_EQ(log(*scott), QStringList({ "local" }));
 }
+
+// A function with its own transaction called for the rows of a statement that writes (CREATE TABLE ... AS SELECT, an
+// INSERT of a query) is refused; the statement is undone and the session goes on, DDL included.
+TEST_F(PlsqlAutonomousTest, FunctionsCalledForTheRowsOfAWriteAreRefusedCleanly)
+{
+    exec(*scott,
+        "CREATE OR REPLACE FUNCTION kl_counted(p NUMBER) RETURN NUMBER IS\n"
+        "  PRAGMA AUTONOMOUS_TRANSACTION;\n"
+        "BEGIN\n"
+        "  INSERT INTO kl_log VALUES ('copied ' || p);\n"
+        "  COMMIT;\n"
+        "  RETURN p;\n"
+        "END;");
+    exec(*scott,
+        "CREATE OR REPLACE FUNCTION kl_makes_table RETURN NUMBER IS\n"
+        "  PRAGMA AUTONOMOUS_TRANSACTION;\n"
+        "BEGIN\n"
+        "  EXECUTE IMMEDIATE 'CREATE TABLE kl_made (a NUMBER)';\n"
+        "  RETURN 1;\n"
+        "END;");
+    exec(*scott, "INSERT INTO kl_t VALUES (1, 'kept')");
+    const QString statements[] = {
+        "CREATE TABLE kl_copy AS SELECT kl_makes_table() a FROM dual",
+        "CREATE TABLE kl_copy AS SELECT kl_counted(deptno) d FROM dept",
+        "INSERT INTO kl_t SELECT kl_counted(deptno), 'copy' FROM dept",
+    };
+    for (const QString& sql : statements) {
+        const QString error = errorText([&] { exec(*scott, sql); });
+        EXPECT_TRUE(error.startsWith("ORA-03001: unimplemented feature: an autonomous transaction"))
+            << sql.toStdString() << ": " << error.toStdString();
+    }
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM user_tables WHERE table_name IN ('KL_COPY', 'KL_MADE')"), "0");
+    EXPECT_EQ(log(*scott), QStringList());
+    exec(*scott, "CREATE TABLE kl_after (a NUMBER)");
+    EXPECT_EQ(column(*scott, "SELECT note FROM kl_t"), QStringList({ "kept" }));
+    EXPECT_EQ(column(*scott, "SELECT COUNT(*) FROM kl_after"), QStringList({ "0" }));
+}

@@ -1,4 +1,5 @@
 #include "platform/db/embedded/session/autonomous.h"
+#include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/locks/catalogstamp.h"
 
 #include "platform/db/embedded/session/sqlite.h"
@@ -106,7 +107,19 @@ void AutonomousTransactions::begin(bool inside)
     m_levels.push_back(std::move(level));
     if (!inside)
         return;
-    execSql(m_db, QStringLiteral("SAVEPOINT %1; SAVEPOINT %2").arg(savepointName(false), savepointName(true)));
+    const QByteArray open
+        = QStringLiteral("SAVEPOINT %1; SAVEPOINT %2").arg(savepointName(false), savepointName(true)).toUtf8();
+    if (sqlite3_exec(m_db, open.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const int code = sqlite3_errcode(m_db);
+        const SqliteError error { code, QString::fromUtf8(sqlite3_errmsg(m_db)) };
+        m_levels.pop_back();
+        // SQLite opens no savepoint while a statement writes rows: a function called for the rows of an INSERT,
+        // UPDATE, DELETE or CREATE TABLE ... AS SELECT has no transaction of its own to begin.
+        if (code == SQLITE_BUSY)
+            raiseUnimplemented(
+                QStringLiteral("an autonomous transaction begun for the rows of a statement that writes"));
+        throw error;
+    }
     installHook();
 }
 
