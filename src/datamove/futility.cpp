@@ -2,6 +2,7 @@
 
 #include "connections/fobject.h"
 #include "datamove/directoryobjects.h"
+#include "datamove/toolwaitwatch.h"
 #include "platform/win/backgroundprocess.h"
 #include "platform/win/process.h"
 #include "shell/files.h"
@@ -418,10 +419,15 @@ void TfrmUtility::RunCaptured(const TUtilityRun& run, const QString& nlsLang, TC
         request.environment.insert(QStringLiteral("NLS_LANG"), nlsLang);
     if (!FCapture) {
         FCapture = new platform::win::BackgroundProcess(this);
+        FWaitWatch = new TToolWaitWatch(this, [this](const QString& line) { txtLog->appendPlainText(line); });
         connect(FCapture, &platform::win::BackgroundProcess::line, this,
-            [this](platform::win::OutputStream, const QString& line) { txtLog->appendPlainText(line); });
+            [this](platform::win::OutputStream, const QString& line) {
+                FWaitWatch->ToolWrote();
+                txtLog->appendPlainText(line);
+            });
         connect(FCapture, &platform::win::BackgroundProcess::finished, this,
             [this](const platform::win::ProcessResult& result, const QStringList& output) {
+                FWaitWatch->Stop();
                 delete std::exchange(FCaptureStop, nullptr);
                 EnableRunCommands(true);
                 RunCommand([&result, &output, end = std::exchange(FCapturedEnd, {})] { end(result, output); });
@@ -434,7 +440,8 @@ void TfrmUtility::RunCaptured(const TUtilityRun& run, const QString& nlsLang, TC
         FCaptureStop->setContext(Qt::WidgetWithChildrenShortcut);
         connect(FCaptureStop, &QShortcut::activated, FCapture, &platform::win::BackgroundProcess::stop);
     }
-    FCapture->start(request);
+    if (FCapture->start(request))
+        FWaitWatch->Start(Connection());
 }
 
 void TfrmUtility::EnableRunCommands(bool enabled)

@@ -19,6 +19,7 @@ class QPushButton;
 class QTabWidget;
 class QPlainTextEdit;
 class QShortcut;
+class TToolWaitWatch;
 
 namespace platform::win {
 class BackgroundProcess;
@@ -174,6 +175,7 @@ private:
     platform::win::BackgroundProcess* FCapture = nullptr;
     TCapturedEnd FCapturedEnd;
     QShortcut* FCaptureStop = nullptr;
+    TToolWaitWatch* FWaitWatch = nullptr;
     QString FCapturedProgram;
     // When the window last started its tool: a log file older than that belongs to an earlier run.
     QDateTime FRunStarted;

@@ -7,6 +7,7 @@
 #include "datamove/loader/loadparameters.h"
 #include "datamove/loader/unloadfiles.h"
 #include "datamove/objectlists.h"
+#include "platform/db/embedded/session/servicedirectory.h"
 #include "shell/forms/klmessage.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "standintool.h"
@@ -26,6 +27,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -355,5 +358,86 @@ TEST_F(LoaderWindowTest, CapturedRunShowsItsLinesAsTheyComeAndTheToolsCounts)
     EXPECT_TRUE(window->actExec->isEnabled());
     EXPECT_TRUE(window->txtLog->toPlainText().contains("4 Rows successfully loaded."));
 }
+
+// A load that waits for the change the window's own connection holds says what it waits for instead of nothing after
+// "Password:": the waiting session and its wait where the connection may read V$SESSION, else that change; it goes
+// on once the change is rolled back.
+struct HeldChangeCase
+{
+    const char* user;
+    const char* password;
+    QStringList told;
+};
+
+// The window and sqlldr, a program of its own that finds the database below its data folder, on one database file.
+class LoadWaitingForTheWindow : public LoaderWindowTest, public ::testing::WithParamInterface<HeldChangeCase>
+{
+protected:
+    void SetUp() override
+    {
+        LoaderWindowTest::SetUp();
+        m_dataHome = qgetenv("XDG_DATA_HOME");
+        const QString embedded = m_dir->path() + "/data/KL13/embedded";
+        QDir().mkpath(embedded);
+        ASSERT_TRUE(QFile::copy(demoFile(), embedded + "/KLDEMO.db"));
+        platform::db::embedded::ServiceDirectory::setFolder(embedded);
+        qputenv("XDG_DATA_HOME", (m_dir->path() + "/data").toUtf8());
+    }
+    void TearDown() override
+    {
+        qputenv("XDG_DATA_HOME", m_dataHome);
+        LoaderWindowTest::TearDown();
+    }
+    QByteArray m_dataHome;
+};
+
+TEST_P(LoadWaitingForTheWindow, TheLogSaysWhatTheLoadWaitsFor)
+{
+    const HeldChangeCase& c = GetParam();
+    TfrmObject* form = open(c.user, c.password);
+    form->ExecuteSQL("UPDATE SCOTT.DEPT SET LOC = LOC WHERE DEPTNO = 10");
+    ASSERT_TRUE(form->dbsMain.inTransaction());
+    shellHooks().windowOpeners.at("actAdminLoad")(form, {});
+    TfrmLoader* window = main->findChild<TfrmLoader*>();
+    ASSERT_NE(window, nullptr);
+    window->pagMain->setCurrentWidget(window->tabLoad);
+    QFile control(dir.filePath("BONUS.CTL"));
+    ASSERT_TRUE(control.open(QIODevice::WriteOnly));
+    control.write("LOAD DATA\nINFILE *\nAPPEND INTO TABLE SCOTT.BONUS\nFIELDS TERMINATED BY ','\n(ENAME, JOB, SAL, "
+                  "COMM)\nBEGINDATA\nWAITER,CLERK,100,1\n");
+    control.close();
+    window->txtControlFile->setText(control.fileName());
+    window->txtControlFileExit();
+    window->txtDataFile->clear();
+    window->txtPgm->setText(KL_TOOLS_PROGRAM_DIR "/sqlldr");
+    testsupport::DialogScript script;
+    script.message("ファイルの内容をデータベースに読み込みます。よろしいですか？", IDYES);
+    script.message("ロードを完了しました。", IDOK);
+    window->actExec->trigger();
+    const auto told = [&] {
+        const QString log = window->txtLog->toPlainText();
+        return std::all_of(c.told.begin(), c.told.end(), [&](const QString& part) { return log.contains(part); });
+    };
+    // generous bound: it only keeps a fault from hanging the test
+    EXPECT_TRUE(QTest::qWaitFor(told, 120000)) << window->txtLog->toPlainText().toStdString();
+    EXPECT_TRUE(window->IsRunning()) << "told while the load waits";
+    form->ExecuteSQL("ROLLBACK");
+    EXPECT_TRUE(QTest::qWaitFor([window] { return !window->IsRunning(); }, 120000));
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(form->dbsMain.inTransaction(), false);
+    platform::db::Query loaded(&form->dbsMain);
+    loaded.setSql("SELECT COUNT(*) FROM SCOTT.BONUS WHERE ENAME = 'WAITER'");
+    loaded.open();
+    EXPECT_EQ(loaded.field(0).asString(), "1") << window->txtLog->toPlainText().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(LoaderWindowTest, LoadWaitingForTheWindow,
+    ::testing::Values(
+        HeldChangeCase { "KLADMIN", "kladmin",
+            { "(sqlldr) は、このウィンドウの接続 KLADMIN @ KLDEMO のコミットされていない変更を待っています",
+                "enq: TX - row lock contention" } },
+        HeldChangeCase { "SCOTT", "tiger",
+            { "このウィンドウの接続 SCOTT @ KLDEMO にはコミットされていない変更があります。ツールはその変更のコミット"
+              "またはロールバックを待っている可能性があります。" } }));
 
 } // namespace
