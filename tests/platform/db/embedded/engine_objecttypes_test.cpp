@@ -222,6 +222,39 @@ TEST_F(ObjectColumnsTest, WrongConstructorsAndAttributesAreRefused)
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM CUST"), "2");
 }
 
+// An object or collection column takes values of its type (or a subtype) only: text, numbers and values of other
+// types are refused with ORA-00932 however they arrive, and nothing is stored.
+TEST_F(ObjectColumnsTest, OtherValuesAreInconsistentDatatypes)
+{
+    exec(*c, "CREATE TYPE EMPLOYEE_T UNDER PERSON_T (EMPNO NUMBER) NOT FINAL");
+    exec(*c, "CREATE TABLE NAMES (N VARCHAR2(20))");
+    exec(*c, "INSERT INTO NAMES VALUES ('PERSON_T(''x'', NULL)')");
+    expectRefused(*c,
+        {
+            { "INSERT INTO CUST (ID, WHO) VALUES (3, 'hello')", 932 },
+            { "INSERT INTO CUST (ID, WHO) VALUES (3, 42)", 932 },
+            { "INSERT INTO CUST VALUES (3, NULL, NULL, 'VISITS_T()')", 932 },
+            { "INSERT INTO CUST (ID, WHO) VALUES (3, ADDR_T('x', 1))", 932 },
+            { "INSERT INTO CUST (ID, PHONES) VALUES (3, VISITS_T())", 932 },
+            { "INSERT INTO CUST (ID, WHO) SELECT 3, N FROM NAMES", 932 },
+            { "UPDATE CUST SET WHO = 'x'", 932 },
+        });
+    EXPECT_EQ(errorText([&] { exec(*c, "INSERT INTO CUST (ID, WHO) VALUES (3, :W)", { "PERSON_T('x', NULL)" }); }),
+        "ORA-00932: inconsistent datatypes: expected SCOTT.PERSON_T got CHAR");
+    EXPECT_EQ(rows(*c, "SELECT ID, WHO FROM CUST ORDER BY ID"),
+        (QList<QStringList> {
+            { "1", "PERSON_T('O''Hara', ADDR_T('Main St', 12345))" }, { "2", "PERSON_T('Lee', NULL)" } }));
+    // Values of the type, of a subtype, and copies of stored values are taken.
+    exec(*c, "INSERT INTO CUST (ID, WHO) VALUES (3, EMPLOYEE_T('Kim', NULL, 7))");
+    exec(*c, "INSERT INTO CUST (ID, WHO, PHONES, VISITS) SELECT ID + 10, WHO, PHONES, VISITS FROM CUST WHERE ID = 1");
+    exec(*c, "UPDATE CUST SET WHO = (SELECT WHO FROM CUST WHERE ID = 3) WHERE ID = 2");
+    const QString values = "SELECT WHO, PHONES, VISITS FROM CUST WHERE ID = :1";
+    EXPECT_EQ(rows(*c, values, { 11 }), rows(*c, values, { 1 }));
+    const QString who = "SELECT WHO FROM CUST WHERE ID = :1";
+    EXPECT_EQ(value(*c, who, { 2 }), value(*c, who, { 3 }));
+    EXPECT_NE(value(*c, who, { 2 }), "PERSON_T('Lee', NULL)");
+}
+
 // Types other types or tables use cannot be dropped or replaced; a type declared incomplete is completed later.
 TEST_F(ObjectColumnsTest, TypesInUseAreNotDroppedOrReplaced)
 {

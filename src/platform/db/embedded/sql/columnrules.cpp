@@ -287,6 +287,57 @@ void fitRef(sqlite3_context* ctx, int, sqlite3_value** argv)
     });
 }
 
+// The type a stored object or collection value names ("OWNER.NAME"), read from its leading {"t":"..."; empty for
+// any other value.
+QByteArrayView storedTypeName(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) != SQLITE_TEXT)
+        return {};
+    const QByteArrayView stored(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    constexpr QByteArrayView kHead = R"({"t":")";
+    if (!stored.startsWith(kHead))
+        return {};
+    const qsizetype end = stored.indexOf('"', kHead.size());
+    return end < 0 ? QByteArrayView() : stored.sliced(kHead.size(), end - kHead.size());
+}
+
+// The data type of a value that is no object, as ORA-00932 names it.
+QString builtInTypeName(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return QStringLiteral("NUMBER");
+    case SQLITE_BLOB:
+        return storedDecimal(v) ? QStringLiteral("NUMBER") : QStringLiteral("BINARY");
+    default:
+        return QStringLiteral("CHAR");
+    }
+}
+
+// KL_FIT_OBJECT(value, type, subtypes...): a value for a column of an object or collection type: a stored value of
+// the type or of one of its subtypes; ORA-00932 for anything else, a text above all.
+void fitObject(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        if (isNull(argv[0])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QByteArrayView type = storedTypeName(argv[0]);
+        for (int i = 1; i < argc && !type.isEmpty(); ++i) {
+            if (type
+                == QByteArrayView(
+                    reinterpret_cast<const char*>(sqlite3_value_text(argv[i])), sqlite3_value_bytes(argv[i]))) {
+                sqlite3_result_value(ctx, argv[0]);
+                return;
+            }
+        }
+        raise(ora::kInconsistentDatatypes,
+            { text(argv[1]), type.isEmpty() ? builtInTypeName(argv[0]) : QString::fromUtf8(type) });
+    });
+}
+
 } // namespace
 
 void registerColumnRules(sqlite3* db)
@@ -297,13 +348,14 @@ void registerColumnRules(sqlite3* db)
         int args;
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
     };
-    for (const Entry& e : { Entry { "KL_FIT_NUMBER", 4, fitNumber }, Entry { "KL_FIT_FLOAT", 2, fitFloat },
-             Entry { "KL_FIT_BINARY", 2, fitBinary }, Entry { "KL_FIT_TEXT", 5, fitText },
-             Entry { "KL_FIT_RAW", 3, fitRaw }, Entry { "KL_NOT_NULL", 2, notNull },
-             Entry { "KL_NO_CYCLE", 1, noCycle }, Entry { "KL_FITS_PARTITION", 1, fitsPartition },
-             Entry { "KL_FIT_REF", 2, fitRef }, Entry { "KL_CHECK_OPTION", 2, checkOption },
-             Entry { "KL_SEARCH_KEY", -1, searchKey }, Entry { "KL_CYCLE_PATH", -1, cyclePath },
-             Entry { "KL_IN_CYCLE", -1, inCycle }, Entry { "KL_NO_RECURSIVE_CYCLE", 1, noRecursiveCycle } })
+    for (const Entry& e :
+        { Entry { "KL_FIT_NUMBER", 4, fitNumber }, Entry { "KL_FIT_FLOAT", 2, fitFloat },
+            Entry { "KL_FIT_BINARY", 2, fitBinary }, Entry { "KL_FIT_TEXT", 5, fitText },
+            Entry { "KL_FIT_RAW", 3, fitRaw }, Entry { "KL_NOT_NULL", 2, notNull }, Entry { "KL_NO_CYCLE", 1, noCycle },
+            Entry { "KL_FITS_PARTITION", 1, fitsPartition }, Entry { "KL_FIT_REF", 2, fitRef },
+            Entry { "KL_FIT_OBJECT", -1, fitObject }, Entry { "KL_CHECK_OPTION", 2, checkOption },
+            Entry { "KL_SEARCH_KEY", -1, searchKey }, Entry { "KL_CYCLE_PATH", -1, cyclePath },
+            Entry { "KL_IN_CYCLE", -1, inCycle }, Entry { "KL_NO_RECURSIVE_CYCLE", 1, noRecursiveCycle } })
         sqlite3_create_function_v2(
             db, e.name, e.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, e.fn, nullptr, nullptr, nullptr);
 }

@@ -3532,13 +3532,21 @@ QString Translator::fitToColumn(const QString& value, const OutputColumn& column
 {
     // Values go into a column as Oracle stores them: rounded to the scale, padded to a CHAR's length, read from
     // hexadecimal digits for RAW, with ORA-01438 or ORA-12899 when they do not fit; a REF column with a scope takes
-    // only REFs into its scope table.
+    // only REFs into its scope table, an object or collection column only values of its type or of a subtype.
     if (column.type.startsWith(u"REF ")) {
         Statement scope(m_catalog.db(),
             QStringLiteral("SELECT SCOPE_TABLE_ID FROM KL$REFS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
         scope.bindAll(table.id, column.name);
         return QStringLiteral("KL_FIT_REF(%1, %2)")
             .arg(value, scope.step() ? quoteText(tableIdentifier(scope.integer(0))) : QStringLiteral("NULL"));
+    }
+    if (isUserTypeDeclaration(column.type)) {
+        QStringList family;
+        for (const QString& type : typeFamily(m_catalog.db(), column.type))
+            family.append(quoteText(type));
+        if (family.isEmpty())
+            family.append(quoteText(column.type));
+        return QStringLiteral("KL_FIT_OBJECT(%1, %2)").arg(value, family.join(u", "));
     }
     OracleType t;
     try {
