@@ -389,6 +389,49 @@ TEST_F(EmbeddedTest, TimestampColumnsRoundToTheirPrecisionAndRefuseSkippedTimes)
     EXPECT_EQ(value(*c, "SELECT TO_CHAR(Z, 'HH24:MI TZH:TZM') FROM STAMPS WHERE ID = 3"), "03:30 -04:00");
 }
 
+// Texts in the stored form bound into timestamp columns: only the one the column keeps as it is goes in unchanged;
+// more digits than the column's are rounded, a zero offset is "+00:00", a zone leaves a column without one, and a
+// date that does not exist is refused.
+TEST_F(EmbeddedTest, StoredFormTextsGoIntoTimestampColumnsAsTheColumnKeepsThem)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE FORMS (ID NUMBER, P3 TIMESTAMP(3), Z TIMESTAMP(6) WITH TIME ZONE)");
+    const struct
+    {
+        const char* text;
+        const char* p3;
+        const char* z;
+    } cases[] = {
+        { "2024-01-02 03:04:05.123000", "2024-01-02 03:04:05.123000000", "2024-01-02 03:04:05.123000000 +00:00" },
+        { "2024-01-02 03:04:05.123400", "2024-01-02 03:04:05.123000000", "2024-01-02 03:04:05.123400000 +00:00" },
+        { "2024-12-31 23:59:59.999600", "2025-01-01 00:00:00.000000000", "2024-12-31 23:59:59.999600000 +00:00" },
+        { "2024-01-02 03:04:05.120000000", "2024-01-02 03:04:05.120000000", "2024-01-02 03:04:05.120000000 +00:00" },
+        { "2024-01-02 03:04:05.000000 -00:00", "2024-01-02 03:04:05.000000000",
+            "2024-01-02 03:04:05.000000000 +00:00" },
+        { "2024-01-02 03:04:05.100000 +09:00", "2024-01-02 03:04:05.100000000",
+            "2024-01-02 03:04:05.100000000 +09:00" },
+    };
+    exec(*c, "ALTER SESSION SET TIME_ZONE = '+00:00'");
+    int id = 0;
+    for (const auto& row : cases) {
+        exec(*c, "INSERT INTO FORMS VALUES (:1, :2, :2)", { ++id, row.text });
+        EXPECT_EQ(rows(*c,
+                      "SELECT TO_CHAR(P3, 'YYYY-MM-DD HH24:MI:SS.FF9'), TO_CHAR(Z, 'YYYY-MM-DD HH24:MI:SS.FF9 TZR') "
+                      "FROM FORMS WHERE ID = :1",
+                      { id }),
+            (QList<QStringList> { { row.p3, row.z } }))
+            << row.text;
+        // The stored text is the one a literal of the same value gives, so that the two compare equal.
+        EXPECT_EQ(
+            value(*c, QStringLiteral("SELECT COUNT(*) FROM FORMS WHERE ID = :1 AND P3 = TIMESTAMP '%1'").arg(row.p3),
+                { id }),
+            "1")
+            << row.text;
+    }
+    EXPECT_NE(
+        oraCode([&] { exec(*c, "INSERT INTO FORMS (ID, P3) VALUES (0, :1)", { "2023-02-29 00:00:00.000000" }); }), 0);
+}
+
 TEST_F(EmbeddedTest, ZonedTimestampsCompareByTheirMomentInUtc)
 {
     auto c = logon("SCOTT", "tiger");

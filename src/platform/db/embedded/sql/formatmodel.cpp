@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace platform::db::embedded {
@@ -93,6 +94,54 @@ NumericDefinition numericDefinition(const QString& element)
 // What a piece of a date model is, decided once when the model is read.
 enum class PieceKind : quint8 { Literal, FillMode, Exact, Numeric, Other };
 
+// What an element reads from a text converted to a date; None for the elements no conversion reads.
+enum class InputElement : quint8 {
+    None,
+    Year,
+    YearWithComma,
+    ShortYear,
+    Month,
+    MonthName,
+    RomanMonth,
+    Day,
+    DayOfYear,
+    Julian,
+    Hour24,
+    Hour12,
+    Minute,
+    Second,
+    SecondsOfDay,
+    Fraction,
+    Meridian,
+    Era,
+    DayName,
+    DayOfWeek,
+    RadixPoint,
+    ZoneHour,
+    ZoneMinute,
+    ZoneName
+};
+
+InputElement inputElement(const QString& element)
+{
+    static const QHash<QString, InputElement> elements = { { "YYYY", InputElement::Year },
+        { "SYYYY", InputElement::Year }, { "Y,YYY", InputElement::YearWithComma }, { "YYY", InputElement::ShortYear },
+        { "YY", InputElement::ShortYear }, { "RR", InputElement::ShortYear }, { "RRRR", InputElement::ShortYear },
+        { "Y", InputElement::ShortYear }, { "MM", InputElement::Month }, { "MON", InputElement::MonthName },
+        { "MONTH", InputElement::MonthName }, { "RM", InputElement::RomanMonth }, { "DD", InputElement::Day },
+        { "DDD", InputElement::DayOfYear }, { "J", InputElement::Julian }, { "HH24", InputElement::Hour24 },
+        { "HH", InputElement::Hour12 }, { "HH12", InputElement::Hour12 }, { "MI", InputElement::Minute },
+        { "SS", InputElement::Second }, { "SSSSS", InputElement::SecondsOfDay }, { "AM", InputElement::Meridian },
+        { "PM", InputElement::Meridian }, { "A.M.", InputElement::Meridian }, { "P.M.", InputElement::Meridian },
+        { "AD", InputElement::Era }, { "BC", InputElement::Era }, { "A.D.", InputElement::Era },
+        { "B.C.", InputElement::Era }, { "DY", InputElement::DayName }, { "DAY", InputElement::DayName },
+        { "D", InputElement::DayOfWeek }, { "X", InputElement::RadixPoint }, { "TZH", InputElement::ZoneHour },
+        { "TZM", InputElement::ZoneMinute }, { "TZR", InputElement::ZoneName }, { "TZD", InputElement::ZoneName } };
+    if (element.startsWith(u"FF"))
+        return InputElement::Fraction;
+    return elements.value(element, InputElement::None);
+}
+
 // One piece of a parsed date model: a format element with its suffixes, or literal text.
 struct DatePiece
 {
@@ -105,6 +154,7 @@ struct DatePiece
     NumericDefinition numeric { NumericElement::None, 0 };
     // SYYYY and SCC: a sign or a blank before the digits.
     bool signedYear = false;
+    InputElement input = InputElement::None;
 };
 
 // Sets what a piece is once its element and suffixes are read.
@@ -112,6 +162,7 @@ void classify(DatePiece& piece)
 {
     piece.numeric = numericDefinition(piece.element);
     piece.signedYear = piece.element == u"SYYYY" || piece.element == u"SCC";
+    piece.input = inputElement(piece.element);
     if (piece.element.isEmpty())
         piece.kind = PieceKind::Literal;
     else if (piece.element == u"FM")
@@ -667,18 +718,22 @@ QString storeDate(const QDateTime& value)
     // "yyyy-MM-dd HH:mm:ss", written by hand: this runs for every date a function returns.
     const QDate d = value.date();
     const QTime t = value.time();
-    if (!d.isValid() || d.year() < 0 || d.year() > 9999)
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    d.getDate(&year, &month, &day);
+    if (!d.isValid() || year < 0 || year > 9999)
         return value.toString(kStoredDateFormat);
     char buffer[20];
     auto put = [&](int at, int number, int width) {
         for (int i = width - 1; i >= 0; --i, number /= 10)
             buffer[at + i] = char('0' + number % 10);
     };
-    put(0, d.year(), 4);
+    put(0, year, 4);
     buffer[4] = '-';
-    put(5, d.month(), 2);
+    put(5, month, 2);
     buffer[7] = '-';
-    put(8, d.day(), 2);
+    put(8, day, 2);
     buffer[10] = ' ';
     put(11, t.hour(), 2);
     buffer[13] = ':';
@@ -767,17 +822,28 @@ std::optional<Moment> readStoredMoment(const QString& text)
     return readStoredMoment(latin.constData(), latin.size());
 }
 
+namespace {
+
+// The number `count` ASCII digits from `at` give; -1 when one is no digit or the text ends before them.
+int storedNumber(QByteArrayView text, qsizetype at, int count)
+{
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        if (i >= text.size() || text[i] < '0' || text[i] > '9')
+            return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+} // namespace
+
 std::optional<Moment> readStoredMoment(const char* text, qsizetype n)
 {
     // "yyyy-MM-dd[ HH:mm:ss[.fff...]]", read by hand: this runs for every date of every fetched row.
     auto digits = [&](qsizetype at, int count, int& out) {
-        out = 0;
-        for (int i = 0; i < count; ++i) {
-            if (at + i >= n || text[at + i] < '0' || text[at + i] > '9')
-                return false;
-            out = out * 10 + (text[at + i] - '0');
-        }
-        return true;
+        out = storedNumber(QByteArrayView(text, n), at, count);
+        return out >= 0;
     };
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     if (n < 10 || text[4] != '-' || text[7] != '-' || !digits(0, 4, year) || !digits(5, 2, month) || !digits(8, 2, day))
@@ -805,6 +871,15 @@ std::optional<Moment> readStoredMoment(const char* text, qsizetype n)
         }
     }
     return Moment(wallClock(date, time), nanos);
+}
+
+bool isStoredDateAndTime(QByteArrayView text)
+{
+    const auto number = [&text](qsizetype at, int count) { return storedNumber(text, at, count); };
+    constexpr qsizetype kDateAndTime = 19;
+    return text.size() >= kDateAndTime && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':'
+        && text[16] == ':' && number(0, 4) >= 1 && QDate::isValid(number(0, 4), number(5, 2), number(8, 2))
+        && QTime::isValid(number(11, 2), number(14, 2), number(17, 2));
 }
 
 QString formatDate(const Moment& value, const QString& model, DateLanguage language)
@@ -838,10 +913,16 @@ QDateTime parseDate(const QString& text, const QString& model, DateLanguage lang
 
 Moment parseMoment(const QString& text, const QString& model, DateLanguage language)
 {
-    // Oracle takes a missing year or month from the current date.
-    const QDate today = QDateTime::currentDateTimeUtc().addSecs(localOffset()).date();
-    int year = today.year();
-    int month = today.month();
+    // Oracle takes a missing year or month from the current date, which is read only then.
+    std::optional<QDate> currentDate;
+    const auto today = [&currentDate] {
+        if (!currentDate)
+            currentDate = QDateTime::currentDateTimeUtc().addSecs(localOffset()).date();
+        return *currentDate;
+    };
+    constexpr int kUnread = std::numeric_limits<int>::min();
+    int year = kUnread;
+    int month = kUnread;
     int day = 1;
     int dayOfYear = 0;
     qint64 julian = 0;
@@ -875,7 +956,14 @@ Moment parseMoment(const QString& text, const QString& model, DateLanguage langu
             raise(ora::kNonNumericCharacterFound);
         if (exact && p - start != maxDigits)
             raise(ora::kNumberDoesNotMatchFormatLength);
-        return QStringView(text).mid(start, p - start).toInt();
+        // ASCII digits are added up at once; other digits are read as QString reads them.
+        int value = 0;
+        for (qsizetype i = text[start].isDigit() ? start : start + 1; i < p; ++i) {
+            if (text[i] < u'0' || text[i] > u'9')
+                return QStringView(text).mid(start, p - start).toInt();
+            value = value * 10 + (text[i].unicode() - u'0');
+        }
+        return text[start] == u'-' ? -value : value;
     };
     const DateNames& languageNames = DateNames::of(language);
     // A month or day name of the language (or English): its number, 0 for none.
@@ -938,9 +1026,9 @@ Moment parseMoment(const QString& text, const QString& model, DateLanguage langu
             }
             continue;
         }
-        if (e == u"FM")
+        if (piece.kind == PieceKind::FillMode)
             continue;
-        if (e == u"FX") {
+        if (piece.kind == PieceKind::Exact) {
             exact = true;
             continue;
         }
@@ -949,18 +1037,22 @@ Moment parseMoment(const QString& text, const QString& model, DateLanguage langu
                 raise(ora::kInputTooShortForDateFormat);
             break;
         }
-        if (e == u"YYYY" || e == u"SYYYY") {
-            year = readNumber(e == u"SYYYY" ? 5 : 4);
+        switch (piece.input) {
+        case InputElement::Year:
+            year = readNumber(piece.signedYear ? 5 : 4);
             if (year < 0) {
                 year = -year;
                 bc = true;
             }
-        } else if (e == u"Y,YYY") {
+            break;
+        case InputElement::YearWithComma: {
             const int thousands = readNumber(1);
             if (p < text.size() && text[p] == u',')
                 ++p;
             year = thousands * 1000 + readNumber(3);
-        } else if (e == u"YYY" || e == u"YY" || e == u"RR" || e == u"RRRR" || e == u"Y") {
+            break;
+        }
+        case InputElement::ShortYear: {
             const qsizetype start = p;
             const int digits = int(e.size());
             const bool rounded = e.startsWith(u'R');
@@ -968,96 +1060,127 @@ Moment parseMoment(const QString& text, const QString& model, DateLanguage langu
             const qsizetype read = p - start;
             if (rounded && read <= 2) {
                 // Two digits choose the century nearest to the current year.
-                const int current = today.year() % 100;
-                const int century = today.year() / 100 * 100;
+                const int current = today().year() % 100;
+                const int century = today().year() / 100 * 100;
                 year += year < 50 ? (current < 50 ? century : century + 100) : (current < 50 ? century - 100 : century);
             } else if (!rounded) {
                 const int base = digits == 3 ? 1000 : digits == 2 ? 100 : 10;
-                year += today.year() / base * base;
+                year += today().year() / base * base;
             }
-        } else if (e == u"MM") {
+            break;
+        }
+        case InputElement::Month:
             month = readNumber(2);
-        } else if (e == u"MON" || e == u"MONTH") {
+            break;
+        case InputElement::MonthName:
             month = language == DateLanguage::Japanese ? readJapaneseMonth() : 0;
             if (!month)
                 month = readName(true);
             if (!month)
                 raise(ora::kNotAValidMonth);
-        } else if (e == u"RM") {
+            break;
+        case InputElement::RomanMonth: {
             static const char* const descending[]
                 = { "XII", "XI", "X", "IX", "VIII", "VII", "VI", "V", "IV", "III", "II", "I" };
             const int found = readWord(descending, 12, 0);
             if (!found)
                 raise(ora::kNotAValidMonth);
             month = 13 - found;
-        } else if (e == u"DD") {
+            break;
+        }
+        case InputElement::Day:
             day = readNumber(2);
-        } else if (e == u"DDD") {
+            break;
+        case InputElement::DayOfYear:
             dayOfYear = readNumber(3);
-        } else if (e == u"J") {
+            break;
+        case InputElement::Julian:
             julian = readNumber(7);
             if (julian < 1 || julian > kLastJulianDay)
                 raise(ora::kJulianDateOutOfRange);
-        } else if (e == u"HH24") {
+            break;
+        case InputElement::Hour24:
             hour = readNumber(2);
-        } else if (e == u"HH" || e == u"HH12") {
+            break;
+        case InputElement::Hour12:
             hour = readNumber(2);
             hour12 = true;
             if (hour < 1 || hour > 12)
                 raise(ora::kHour12OutOfRange);
-        } else if (e == u"MI") {
+            break;
+        case InputElement::Minute:
             minute = readNumber(2);
-        } else if (e == u"SS") {
+            break;
+        case InputElement::Second:
             second = readNumber(2);
-        } else if (e == u"SSSSS") {
+            break;
+        case InputElement::SecondsOfDay:
             secondsOfDay = readNumber(5);
             if (secondsOfDay > 86399)
                 raise(ora::kSecondsInDayOutOfRange);
-        } else if (e.startsWith(u"FF")) {
+            break;
+        case InputElement::Fraction: {
             skipBlanks();
             const qsizetype start = p;
             nanos = readNumber(9);
             for (qsizetype digits = p - start; digits < 9; ++digits)
                 nanos *= 10;
-        } else if (e == u"AM" || e == u"PM" || e == u"A.M." || e == u"P.M.") {
+            break;
+        }
+        case InputElement::Meridian: {
             skipBlanks();
             const bool japanese = startsWithAt(text, p, u"午前") || startsWithAt(text, p, u"午後");
             pm = startsWithAt(text, p, u"P") || startsWithAt(text, p, u"午後");
             p += japanese ? 2 : startsWithAt(text, p, u"A.M.") || startsWithAt(text, p, u"P.M.") ? 4 : 2;
-        } else if (e == u"AD" || e == u"BC" || e == u"A.D." || e == u"B.C.") {
+            break;
+        }
+        case InputElement::Era:
             skipBlanks();
             bc = startsWithAt(text, p, u"B");
             p += text.mid(p, 2).contains(u'.') ? 4 : 2;
-        } else if (e == u"DY" || e == u"DAY") {
+            break;
+        case InputElement::DayName:
             if (!(language == DateLanguage::Japanese && readJapaneseDay()) && !readName(false))
                 raise(ora::kNotAValidDayOfTheWeek);
-        } else if (e == u"D") {
+            break;
+        case InputElement::DayOfWeek: {
             const int weekday = readNumber(1);
             if (weekday < 1 || weekday > 7)
                 raise(ora::kDateNotValidForMonthSpecified);
-        } else if (e == u"X") {
+            break;
+        }
+        case InputElement::RadixPoint:
             if (p < text.size() && text[p] == u'.')
                 ++p;
-        } else if (e == u"TZH") {
+            break;
+        case InputElement::ZoneHour:
             skipBlanks();
             zoneWest = p < text.size() && text[p] == u'-';
             zoneHours = std::abs(readNumber(3));
-        } else if (e == u"TZM") {
+            break;
+        case InputElement::ZoneMinute:
             zoneMinutes = readNumber(2);
-        } else if (e == u"TZR" || e == u"TZD") {
+            break;
+        case InputElement::ZoneName: {
             skipBlanks();
             const qsizetype begin = p;
             while (p < text.size() && !text[p].isSpace())
                 ++p;
             if (e == u"TZR")
                 zoneName = text.mid(begin, p - begin);
-        } else {
+            break;
+        }
+        case InputElement::None:
             raise(ora::kFormatCodeNotForDateInput);
         }
     }
     skipBlanks();
     if (p < text.size())
         raise(ora::kDateFormatEndsEarly);
+    if (year == kUnread)
+        year = today().year();
+    if (month == kUnread)
+        month = today().month();
     if (hour12)
         hour = hour % 12 + (pm ? 12 : 0);
     if (secondsOfDay >= 0) {

@@ -50,6 +50,8 @@ std::optional<QDateTime> readStoredDate(const char* text, qsizetype length);
 // A stored date or timestamp with every digit of its fraction: the forms written with 0 to 9 digits all read.
 std::optional<Moment> readStoredMoment(const QString& text);
 std::optional<Moment> readStoredMoment(const char* text, qsizetype length);
+// Whether a text begins with a valid date and time in the stored form "yyyy-MM-dd HH:mm:ss" (years 1 to 9999).
+bool isStoredDateAndTime(QByteArrayView text);
 // The wall clock of a timestamp as stored: six digits of fraction, nine when the last three are not all zero, so
 // that the texts of earlier versions compare and order with the new ones.
 QString storedWallClock(const Moment& value);

@@ -63,7 +63,7 @@ bool isStoredDate(sqlite3_value* v)
 {
     constexpr int kStoredLength = 19;
     return sqlite3_value_type(v) == SQLITE_TEXT && sqlite3_value_bytes(v) == kStoredLength
-        && readStoredDate(reinterpret_cast<const char*>(sqlite3_value_text(v)), kStoredLength);
+        && isStoredDateAndTime(QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(v)), kStoredLength));
 }
 
 // KL_HASH_BUCKET(count, key...): the hash partition (0 to count - 1) of a key. Equal keys hash alike whatever
@@ -439,6 +439,13 @@ const Definition kDefinitions[] = {
     // without a zone keeps the wall clock of a value with one.
     { "KL_FIT_TIMESTAMP", 3, false, KL_FN({
          NULL_IF_ANY_NULL;
+         if (sqlite3_value_type(argv[0]) == SQLITE_TEXT
+             && storedTimestampFits(QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                        sqlite3_value_bytes(argv[0])),
+                 sqlite3_value_int(argv[1]), sqlite3_value_int(argv[2]) != 0)) {
+             sqlite3_result_value(ctx, argv[0]);
+             return;
+         }
          const QString t = text(argv[0]);
          const bool zoned = sqlite3_value_int(argv[2]) != 0;
          if (const std::optional<Moment> stored = readStoredMoment(t)) {

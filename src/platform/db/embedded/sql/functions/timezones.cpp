@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace platform::db::embedded {
 
 namespace {
@@ -137,6 +139,36 @@ bool storedWithZone(QStringView stored)
 bool storedWithZone(QByteArrayView stored)
 {
     return stored.size() > kStoredDateAndTime && stored.indexOf(' ', kStoredDateAndTime) > 0;
+}
+
+bool storedTimestampFits(QByteArrayView stored, int digits, bool zoned)
+{
+    constexpr qsizetype kFraction = kStoredDateAndTime + 1;
+    if (stored.size() < kFraction + 6 || stored[kStoredDateAndTime] != '.' || !isStoredDateAndTime(stored))
+        return false;
+    qsizetype end = kFraction;
+    while (end < stored.size() && stored[end] >= '0' && stored[end] <= '9')
+        ++end;
+    const qsizetype places = end - kFraction;
+    if (places != 6 && places != 9)
+        return false;
+    if (places == 9 && stored.sliced(kFraction + 6, 3) == "000")
+        return false;
+    for (qsizetype i = kFraction + digits; i < end; ++i) {
+        if (stored[i] != '0')
+            return false;
+    }
+    if (end == stored.size())
+        return true;
+    // "+hh:mm" as offsetName writes it: no minus before a zero offset.
+    const QByteArrayView zone = stored.sliced(end);
+    if (!zoned || zone.size() != 7 || zone[0] != ' ' || (zone[1] != '+' && zone[1] != '-') || zone[4] != ':')
+        return false;
+    const auto digit = [&zone](qsizetype at) { return zone[at] >= '0' && zone[at] <= '9' ? zone[at] - '0' : -1; };
+    const int hours = digit(2) * 10 + digit(3);
+    const int minutes = digit(5) * 10 + digit(6);
+    return std::min({ digit(2), digit(3), digit(5), digit(6) }) >= 0 && hours <= kMaxOffsetHours
+        && minutes <= kMaxOffsetMinutes && (zone[1] == '+' || hours + minutes > 0);
 }
 
 bool literalHasZone(const QString& literal)

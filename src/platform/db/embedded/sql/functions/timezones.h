@@ -34,6 +34,11 @@ QString storeTimestampValue(const QVariant& value);
 // Whether a stored value carries a zone: a blank after its date and time.
 bool storedWithZone(QStringView stored);
 bool storedWithZone(QByteArrayView stored);
+// Whether a stored timestamp is already in the form a TIMESTAMP(digits) column (WITH TIME ZONE when zoned) keeps:
+// a valid date and time, a fraction of six or nine digits as stored with none after the column's digits but zeros,
+// and no zone or, in a zoned column, an offset as the store writes it. Rounding and storing it again would give the
+// same text.
+bool storedTimestampFits(QByteArrayView stored, int digits, bool zoned);
 // Whether a TIMESTAMP literal's text names a zone after its time ("2024-03-05 10:00:00 Europe/Paris").
 bool literalHasZone(const QString& literal);
 
