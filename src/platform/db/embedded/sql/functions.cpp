@@ -230,6 +230,19 @@ int byteLength(const QString& s)
     return int(s.toUtf8().size());
 }
 
+// TO_CHAR of an INTEGER or REAL number without a format (at most 15 places), written without a Decimal or a QString;
+// false for any other value.
+bool resultShortText(sqlite3_context* ctx, sqlite3_value* v)
+{
+    const std::optional<ScaledNumber> n = scaledOf(v);
+    const QChar decimal = stateOf(ctx)->nlsNumericCharacters[0];
+    if (!n || decimal.unicode() > 0x7f)
+        return false;
+    char text[kMaxScaledText];
+    sqlite3_result_text(ctx, text, writeScaledText(*n, char(decimal.unicode()), text), SQLITE_TRANSIENT);
+    return true;
+}
+
 QString toCharAny(sqlite3_context* ctx, int argc, Args argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT && std::isinf(sqlite3_value_double(argv[0])))
@@ -469,6 +482,8 @@ const Definition kDefinitions[] = {
     { "TO_NUMBER", 3, true, KL_FN(resultNumberRead(ctx, argc, argv)) },
     { "KL_TO_CHAR_NUM", -1, true, KL_FN({
          NULL_IF_ANY_NULL;
+         if (argc == 1 && resultShortText(ctx, argv[0]))
+             return;
          resultText(ctx, toCharAny(ctx, argc, argv));
      }) },
     // An argument of no known type (a bind, a stored function's value) is a date or timestamp when it reads as one

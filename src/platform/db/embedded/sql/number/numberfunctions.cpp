@@ -18,6 +18,23 @@ int placesOf(int argc, sqlite3_value** argv)
     return argc < 2 ? 0 : Decimal::roundingPlaces(number(argv[1]));
 }
 
+// A value as a number in its exact stored form: a number as it is, a text read with the session's decimal character
+// (a short one with the point without a Decimal).
+void resultNumberOf(sqlite3_context* ctx, sqlite3_value* v)
+{
+    if (isNumeric(v)) {
+        sqlite3_result_value(ctx, v);
+        return;
+    }
+    if (sqlite3_value_type(v) == SQLITE_TEXT && DecimalCharacter::current() == u'.') {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        const std::optional<ScaledNumber> n = scaledOf(QLatin1String(text, sqlite3_value_bytes(v)));
+        if (n && resultScaled(ctx, n->units, n->places))
+            return;
+    }
+    resultDecimal(ctx, decimalOf(v));
+}
+
 // SQRT, EXP, LN and the trigonometric functions to the server's digits.
 void mathFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -247,19 +264,9 @@ const NumberFunction kFunctions[] = {
          sqlite3_result_blob(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
      }) },
     // A value as a number in its exact stored form (CAST to NUMBER, TO_NUMBER of a text).
-    { "KL_NUMBER", 1, KL_LIBRARY_FN({
-         if (isNumeric(argv[0]))
-             sqlite3_result_value(ctx, argv[0]);
-         else
-             resultDecimal(ctx, decimalOf(argv[0]));
-     }) },
+    { "KL_NUMBER", 1, KL_LIBRARY_FN(resultNumberOf(ctx, argv[0])) },
     // TO_NUMBER with a format model reads it with the session's characters (functions.cpp).
-    { "TO_NUMBER", 1, KL_LIBRARY_FN({
-         if (isNumeric(argv[0]))
-             sqlite3_result_value(ctx, argv[0]);
-         else
-             resultDecimal(ctx, decimalOf(argv[0]));
-     }) },
+    { "TO_NUMBER", 1, KL_LIBRARY_FN(resultNumberOf(ctx, argv[0])) },
     { "KL_ROUND_NUM", -1, KL_LIBRARY_FN(resultRounded(ctx, argc, argv, true)) },
     { "KL_TRUNC_NUM", -1, KL_LIBRARY_FN(resultRounded(ctx, argc, argv, false)) },
     { "KL_ABS", 1, KL_LIBRARY_FN({

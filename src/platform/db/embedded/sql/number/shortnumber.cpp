@@ -127,12 +127,14 @@ std::optional<ScaledNumber> scaledOf(double value)
     return std::nullopt;
 }
 
-std::optional<ScaledNumber> scaledOf(QStringView text)
+namespace {
+
+template <typename Text> std::optional<ScaledNumber> scaledOfText(Text text)
 {
     text = text.trimmed();
     qsizetype i = 0;
-    const bool negative = i < text.size() && text[i] == u'-';
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+    const bool negative = i < text.size() && text[i].unicode() == u'-';
+    if (i < text.size() && (text[i].unicode() == u'-' || text[i].unicode() == u'+'))
         ++i;
     qint64 units = 0;
     int digits = 0;
@@ -158,6 +160,18 @@ std::optional<ScaledNumber> scaledOf(QStringView text)
     if (!anyDigit)
         return std::nullopt;
     return ScaledNumber { negative ? -units : units, std::max(places, 0) };
+}
+
+} // namespace
+
+std::optional<ScaledNumber> scaledOf(QStringView text)
+{
+    return scaledOfText(text);
+}
+
+std::optional<ScaledNumber> scaledOf(QLatin1String text)
+{
+    return scaledOfText(text);
 }
 
 std::optional<ScaledNumber> scaledOf(const Decimal& value)
@@ -361,27 +375,36 @@ int compareShort(const ShortNumber& a, const ShortNumber& b)
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
-QString scaledText(const ScaledNumber& n)
+int writeScaledText(const ScaledNumber& n, char decimal, char* out)
 {
     quint64 magnitude = magnitudeOf(n.units);
     int places = n.places;
-    if (places < 0 || places > kExactPowers)
-        return decimalOf(n).toText();
-    if (magnitude == 0)
-        return QStringLiteral("0");
+    if (magnitude == 0) {
+        *out = '0';
+        return 1;
+    }
     for (; places > 0 && magnitude % 10 == 0; --places)
         magnitude /= 10;
-    char buffer[48];
-    int at = int(sizeof buffer);
+    char buffer[kMaxScaledText];
+    int at = kMaxScaledText;
     for (int i = 0; i < places; ++i, magnitude /= 10)
         buffer[--at] = char('0' + magnitude % 10);
     if (places > 0)
-        buffer[--at] = '.';
+        buffer[--at] = decimal;
     for (; magnitude; magnitude /= 10)
         buffer[--at] = char('0' + magnitude % 10);
     if (n.units < 0)
         buffer[--at] = '-';
-    return QString::fromLatin1(buffer + at, qsizetype(sizeof buffer) - at);
+    std::copy(buffer + at, buffer + kMaxScaledText, out);
+    return kMaxScaledText - at;
+}
+
+QString scaledText(const ScaledNumber& n)
+{
+    if (n.places < 0 || n.places > kExactPowers)
+        return decimalOf(n).toText();
+    char text[kMaxScaledText];
+    return QString::fromLatin1(text, writeScaledText(n, '.', text));
 }
 
 std::optional<ScaledNumber> roundedUnits(const ScaledNumber& n, int places, bool round)

@@ -51,6 +51,7 @@ inline ScaledNumber scaledOf(qint64 value)
 // The number of a text of at most 15 significant digits without an exponent ([+-]digits[.digits], blanks around);
 // nullopt for any other text.
 std::optional<ScaledNumber> scaledOf(QStringView text);
+std::optional<ScaledNumber> scaledOf(QLatin1String text);
 // The number of a Decimal below 10^15 of at most 15 significant digits and places; nullopt for any other.
 std::optional<ScaledNumber> scaledOf(const Decimal& value);
 // units / 10^places (places below zero multiply) in the short form; nullopt when the number needs a longer one.
@@ -88,6 +89,11 @@ std::optional<ShortNumber> shortModulo(const ScaledNumber& a, const ScaledNumber
 int compareShort(const ShortNumber& a, const ShortNumber& b);
 // Oracle's text of the number: no leading zero before the point ("-.5"), no trailing zeros after it.
 QString scaledText(const ScaledNumber& n);
+// The longest that text is for places from 0 to 22.
+inline constexpr int kMaxScaledText = 48;
+// The same text with `decimal` for the point, written at `out` (room for kMaxScaledText); returns its length. The
+// places must be from 0 to 22.
+int writeScaledText(const ScaledNumber& n, char decimal, char* out);
 // Rounded half away from zero, or truncated, to `places` after the point (before it when negative); nullopt when
 // the result has no short form.
 std::optional<ShortNumber> shortRounded(const ScaledNumber& n, int places, bool round);
