@@ -360,8 +360,14 @@ Value BinaryExpr::eval(Context& ctx) const
         if (a.isNull() || b.isNull())
             return {};
         return Value::exact(a.toDecimal().raisedTo(b.toDecimal()));
-    case Op::Concat:
-        return Value::text(implicitText(a, ctx) + implicitText(b, ctx));
+    case Op::Concat: {
+        const QString first = implicitText(a, ctx);
+        const QString second = implicitText(b, ctx);
+        // Only a CLOB grows this long, and the storage would not keep it.
+        if (first.size() > kLobStorageLimit - second.size())
+            raiseLobTooLarge();
+        return Value::text(first + second);
+    }
     default:
         break;
     }

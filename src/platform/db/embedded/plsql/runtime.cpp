@@ -170,6 +170,11 @@ void raiseError(int code, const QString& text)
     throw r;
 }
 
+void raiseLobTooLarge()
+{
+    raiseError(ora::kLobValueTooLarge, oraText(ora::kLobValueTooLarge));
+}
+
 QString backtraceLine(const Frame& frame)
 {
     const QString unit = frame.sub ? frame.sub->unitName : QString();

@@ -173,6 +173,11 @@ private:
 // Throws the PL/SQL exception of an Oracle error.
 [[noreturn]] void raiseError(int code, const QString& text);
 
+// The longest LOB the storage keeps in a row, in bytes (SQLite's length limit); a CLOB's character takes a byte at
+// least. ORA-22925 for a change that would make a LOB longer.
+constexpr qint64 kLobStorageLimit = 1'000'000'000;
+[[noreturn]] void raiseLobTooLarge();
+
 // The lines DBMS_OUTPUT keeps for the session until the client reads them.
 struct OutputBuffer
 {

@@ -1,5 +1,4 @@
 #include "platform/db/embedded/oracodes.h"
-#include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plsql/builtins.h"
 #include "platform/db/embedded/plsql/packages/serverpackages.h"
 #include "platform/db/embedded/plsql/runtime.h"
@@ -17,9 +16,6 @@ namespace platform::db::embedded::plsql {
 namespace {
 
 constexpr qint64 kLobMaxSize = std::numeric_limits<qint64>::max();
-// The longest value the storage keeps in a row, in bytes (SQLite's length limit); a CLOB's character takes a byte at
-// least.
-constexpr qint64 kLobStorageLimit = 1'000'000'000;
 constexpr qint64 kLargestBuffer = 32767;
 constexpr int kInvalidArgument = 21560;
 constexpr int kTrimTooLong = 22926;
@@ -117,7 +113,7 @@ struct Lob
 void checkRoom(qint64 offset, qint64 amount)
 {
     if (amount > kLobStorageLimit - (offset - 1))
-        raiseError(ora::kLobValueTooLarge, oraText(ora::kLobValueTooLarge));
+        raiseLobTooLarge();
 }
 
 // ORA-22920 when the LOB is a row's whose row the transaction has not locked.
