@@ -113,3 +113,62 @@ TEST_F(SchemaReplayTest, OneScriptWithoutSchemaNamesRebuildsTheSchemaInAnother)
     EXPECT_EQ(objectsOf("RPDST"), built);
     EXPECT_EQ(detailsOf("RPDST"), detailsOf("RPSRC"));
 }
+
+// A table's rows in the one script, replayed into an empty schema, keep every byte of their BLOBs: a long one written
+// in pieces, a short one, an empty one and NULL.
+TEST_F(SchemaReplayTest, OneScriptWithRowsKeepsEveryByteOfTheBlobs)
+{
+    TfrmObject* admin = kladmin();
+    for (const char* user : { "RBSRC", "RBDST" }) {
+        admin->ExecuteSQL(QStringLiteral("CREATE USER %1 IDENTIFIED BY rb").arg(user));
+        admin->ExecuteSQL(QStringLiteral("GRANT CONNECT, RESOURCE TO %1").arg(user));
+    }
+    TfrmObject* source = open("RBSRC", "rb");
+    QString bytes;
+    for (int i = 0; i < 5000; ++i)
+        bytes += QString::asprintf("%02X", (i * 37 + i / 256) % 256);
+    source->ExecuteSQL("CREATE TABLE PICS (ID NUMBER PRIMARY KEY, B BLOB, NOTE VARCHAR2(10))");
+    source->ExecuteSQL("DECLARE L BLOB; BEGIN INSERT INTO PICS VALUES (1, EMPTY_BLOB(), 'long') RETURNING B INTO L; "
+                       "DBMS_LOB.WRITEAPPEND(L, 2000, HEXTORAW('"
+        + bytes.left(4000) + "')); DBMS_LOB.WRITEAPPEND(L, 2000, HEXTORAW('" + bytes.mid(4000, 4000)
+        + "')); DBMS_LOB.WRITEAPPEND(L, 1000, HEXTORAW('" + bytes.mid(8000) + "')); END;");
+    source->ExecuteSQL("INSERT INTO PICS VALUES (2, HEXTORAW('00FF0D0A2F3B27'), 'short')");
+    source->ExecuteSQL("INSERT INTO PICS VALUES (3, EMPTY_BLOB(), 'empty')");
+    source->ExecuteSQL("INSERT INTO PICS VALUES (4, NULL, 'null')");
+    source->ExecuteSQL("COMMIT");
+
+    GlobalScriptOption = TScriptOption();
+    GlobalScriptOption.OneScript = true;
+    GlobalScriptOption.Insert = true;
+    GlobalScriptOption.Owner = 3;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("pics.sql");
+    selectListed(*source, {}, { "PICS" }, "RBSRC");
+    source->ObjectMenu()->mnuObjectClick();
+    testsupport::DialogScript script;
+    script.window("frmScriptOption", [&](QDialog& shown) {
+        auto& dialog = static_cast<TfrmScriptOption&>(shown);
+        dialog.txtDir->setText(file);
+        return dialog.btnOKClick() ? QDialog::Accepted : QDialog::Rejected;
+    });
+    script.message("スクリプトが出力されました。", IDOK);
+    source->ObjectMenu()->actScript->trigger();
+    ASSERT_TRUE(script.done());
+
+    TfrmObject* target = open("RBDST", "rb");
+    runScriptFile(*target, file);
+    target->ExecuteSQL("COMMIT");
+    const auto cells = [](const QString& user) {
+        return adminRows(QStringLiteral("SELECT ID, NOTE, NVL2(B, DBMS_LOB.GETLENGTH(B) || ':' || "
+                                        "RAWTOHEX(DBMS_LOB.SUBSTR(B, 2000, 1)) || RAWTOHEX(DBMS_LOB.SUBSTR(B, 2000, "
+                                        "2001)) || RAWTOHEX(DBMS_LOB.SUBSTR(B, 2000, 4001)), 'null') FROM %1.PICS "
+                                        "ORDER BY ID")
+                             .arg(user),
+            {});
+    };
+    const QList<QStringList> original = cells("RBSRC");
+    ASSERT_EQ(original.size(), 4);
+    EXPECT_EQ(original[0][2], "5000:" + bytes);
+    EXPECT_EQ(original[2][2], "0:");
+    EXPECT_EQ(cells("RBDST"), original) << readTextFile(file).left(3000).toStdString();
+}
