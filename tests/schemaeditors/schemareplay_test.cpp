@@ -23,6 +23,21 @@ protected:
         RegisterSourceEditor(connectionsHooks());
     }
 
+    // The object menu's script output of the listed objects selected, into the file the options dialog is given.
+    static void outputScript(TfrmObject& source, const QString& file)
+    {
+        source.ObjectMenu()->mnuObjectClick();
+        testsupport::DialogScript script;
+        script.window("frmScriptOption", [&](QDialog& shown) {
+            auto& dialog = static_cast<TfrmScriptOption&>(shown);
+            dialog.txtDir->setText(file);
+            return dialog.btnOKClick() ? QDialog::Accepted : QDialog::Rejected;
+        });
+        script.message("スクリプトが出力されました。", IDOK);
+        source.ObjectMenu()->actScript->trigger();
+        ASSERT_TRUE(script.done());
+    }
+
     static QList<QStringList> objectsOf(const QString& user)
     {
         return adminRows(
@@ -96,16 +111,7 @@ TEST_F(SchemaReplayTest, OneScriptWithoutSchemaNamesRebuildsTheSchemaInAnother)
         names.append(object.value(1));
     names += { "PK_ZDEPT", "PK_YEMP", "FK_YEMP_DEPT", "FK_ZDEPT_BOSS", "CK_YEMP_SAL" };
     selectListed(*source, {}, names, "RPSRC");
-    source->ObjectMenu()->mnuObjectClick();
-    testsupport::DialogScript script;
-    script.window("frmScriptOption", [&](QDialog& shown) {
-        auto& dialog = static_cast<TfrmScriptOption&>(shown);
-        dialog.txtDir->setText(file);
-        return dialog.btnOKClick() ? QDialog::Accepted : QDialog::Rejected;
-    });
-    script.message("スクリプトが出力されました。", IDOK);
-    source->ObjectMenu()->actScript->trigger();
-    ASSERT_TRUE(script.done());
+    outputScript(*source, file);
 
     const QString text = readTextFile(file);
     EXPECT_FALSE(text.contains("RPSRC")) << text.toStdString();
@@ -144,16 +150,7 @@ TEST_F(SchemaReplayTest, OneScriptWithRowsKeepsEveryByteOfTheBlobs)
     QTemporaryDir dir;
     const QString file = dir.filePath("pics.sql");
     selectListed(*source, {}, { "PICS" }, "RBSRC");
-    source->ObjectMenu()->mnuObjectClick();
-    testsupport::DialogScript script;
-    script.window("frmScriptOption", [&](QDialog& shown) {
-        auto& dialog = static_cast<TfrmScriptOption&>(shown);
-        dialog.txtDir->setText(file);
-        return dialog.btnOKClick() ? QDialog::Accepted : QDialog::Rejected;
-    });
-    script.message("スクリプトが出力されました。", IDOK);
-    source->ObjectMenu()->actScript->trigger();
-    ASSERT_TRUE(script.done());
+    outputScript(*source, file);
 
     TfrmObject* target = open("RBDST", "rb");
     runScriptFile(*target, file);
