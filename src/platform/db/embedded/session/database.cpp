@@ -62,40 +62,21 @@ bool isBusy(const SqliteError& error)
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
-// Checks the file without changing it: the SQLite header first, then the engine's catalog.
-void verifyFile(const QString& path)
+// Checks the file's header without opening it as a database: a file of another kind is left as it is. The pages
+// themselves are checked as they are read.
+void verifyHeader(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         notADatabase(path);
-    if (file.read(16) != QByteArray("SQLite format 3\0", 16))
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
         notADatabase(path);
-    file.close();
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    bool ok = rc == SQLITE_OK;
-    bool diskFull = false;
-    bool busy = false;
-    if (ok) {
-        sqlite3_busy_timeout(db, kFileBusyWaitMs);
-        try {
-            Statement s(db, QStringLiteral("SELECT VALUE FROM KL$META WHERE NAME = 'CATALOG_VERSION'"));
-            ok = s.step();
-            Statement check(db, QStringLiteral("PRAGMA quick_check(1)"));
-            ok = ok && check.step() && check.text(0) == u"ok";
-        } catch (const SqliteError& error) {
-            // Reading a file in WAL mode writes its shared index beside it.
-            diskFull = diskWasFull(db);
-            busy = isBusy(error);
-            ok = false;
-        }
-    }
-    sqlite3_close_v2(db);
-    if (diskFull)
-        raiseDiskFull(path);
-    if (busy)
-        raise(ora::kResourceBusy);
-    if (!ok)
+    const auto byte = [&](int at) { return static_cast<unsigned char>(header[at]); };
+    const int pageSize = byte(16) << 8 | byte(17);
+    const bool pageSizeValid = pageSize == 1 || (pageSize >= 512 && (pageSize & (pageSize - 1)) == 0);
+    const auto formatValid = [](int version) { return version == 1 || version == 2; };
+    if (!pageSizeValid || !formatValid(byte(18)) || !formatValid(byte(19)))
         notADatabase(path);
 }
 
@@ -128,7 +109,7 @@ std::shared_ptr<Database> Database::open(const QString& path, bool createAsDemo)
         if (QFileInfo::exists(key + QLatin1String(suffix)))
             platform::win::keepFilePrivate(key + QLatin1String(suffix));
     }
-    verifyFile(key);
+    verifyHeader(key);
     std::shared_ptr<Database> database(new Database(key));
     database->openSystemConnection();
     registry()[key] = database;
@@ -268,10 +249,13 @@ void Database::openSystemConnection()
     bool instanceStarts = true;
     sqlite3_busy_timeout(m_system, kFileBusyWaitMs);
     try {
-        execSql(m_system, QStringLiteral("PRAGMA journal_mode=WAL"));
+        // Read before anything is written: a file without the engine's catalog is left as it is.
         Statement version(m_system, QStringLiteral("SELECT VALUE FROM KL$META WHERE NAME = 'CATALOG_VERSION'"));
-        const bool current = version.step() && version.text(0).toInt() == kCatalogVersion;
+        if (!version.step())
+            notADatabase(m_path);
+        const bool current = version.text(0).toInt() == kCatalogVersion;
         version = Statement();
+        execSql(m_system, QStringLiteral("PRAGMA journal_mode=WAL"));
         if (!current) {
             execSql(m_system, QStringLiteral("BEGIN IMMEDIATE"));
             installDictionary(m_system);
@@ -300,9 +284,12 @@ void Database::openSystemConnection()
             TempSpaceUse::instanceStarts(m_path);
             m_instanceStatistics.clear();
             if (m_instance)
-                m_instance->change(&systemparameters::applySpfile);
+                m_instance->changeDerived(&systemparameters::applySpfile);
             else
                 systemparameters::applySpfile(m_system);
+            // The time of the start need not wait for the disk: the next commit or the checkpoint at the end takes
+            // it there.
+            const UnsyncedCommits unsynced(m_system);
             execSql(m_system,
                 QStringLiteral(
                     "INSERT OR REPLACE INTO KL$META(NAME, VALUE) VALUES ('STARTED', datetime('now','localtime'))"));

@@ -36,6 +36,17 @@ void execSql(sqlite3* db, const QString& sql)
     }
 }
 
+UnsyncedCommits::UnsyncedCommits(sqlite3* db)
+    : m_db(db)
+{
+    execSql(db, QStringLiteral("PRAGMA synchronous = NORMAL"));
+}
+
+UnsyncedCommits::~UnsyncedCommits()
+{
+    sqlite3_exec(m_db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+}
+
 qint64 connectionStatus(sqlite3* db, int op, bool reset)
 {
     int current = 0;

@@ -101,6 +101,20 @@ private:
 
 [[noreturn]] void throwSqlite(sqlite3* db);
 void execSql(sqlite3* db, const QString& sql);
+
+// While it lives, the connection's commits do not wait for the disk; the next commit that does, or the checkpoint,
+// takes them there. For writes that are made again should they be lost.
+class UnsyncedCommits
+{
+public:
+    explicit UnsyncedCommits(sqlite3* db);
+    ~UnsyncedCommits();
+    UnsyncedCommits(const UnsyncedCommits&) = delete;
+    UnsyncedCommits& operator=(const UnsyncedCommits&) = delete;
+
+private:
+    sqlite3* m_db;
+};
 // A figure the connection counts (SQLITE_DBSTATUS_*); with `reset` the counter starts again from 0 after the read.
 qint64 connectionStatus(sqlite3* db, int op, bool reset = false);
 QString quoteName(const QString& name); // "name" with inner quotes doubled

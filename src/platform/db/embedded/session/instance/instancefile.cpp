@@ -4,11 +4,7 @@
 #include "platform/db/embedded/session/sessiondirectory.h"
 #include "platform/db/embedded/session/sqlite.h"
 
-#include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSet>
 #include <QUrl>
 
 #include <QFile>
@@ -26,6 +22,8 @@ const QStringList kInstanceTables
           QStringLiteral("KL$REDO_LOG"), QStringLiteral("KL$LOG_HISTORY"), QStringLiteral("KL$PDB_MODES") };
 // The schema the file is attached as.
 const QString kSchema = QStringLiteral("KL$INSTANCE");
+// The schema the file is attached as while it is filled from the data.
+const QString kFillSchema = QStringLiteral("KL$FILL");
 
 QString tableSql(sqlite3* db, const QString& schema, const QString& table)
 {
@@ -42,20 +40,16 @@ QString readOnlyUri(const QString& path)
     return uri.toString(QUrl::FullyEncoded);
 }
 
-// Calls the function with each word of a statement's text: the names it may use.
-template <class Use> void forEachWord(const QString& sql, const Use& use)
+// Whether the statement's text uses the name as a whole word.
+bool usesName(const QString& sql, const QString& name)
 {
     const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
-    qsizetype start = -1;
-    for (qsizetype i = 0; i <= sql.size(); ++i) {
-        const bool word = i < sql.size() && isWordChar(sql[i]);
-        if (word && start < 0)
-            start = i;
-        else if (!word && start >= 0) {
-            use(QStringView(sql).sliced(start, i - start));
-            start = -1;
-        }
+    for (qsizetype at = sql.indexOf(name); at >= 0; at = sql.indexOf(name, at + 1)) {
+        const qsizetype end = at + name.size();
+        if ((at == 0 || !isWordChar(sql[at - 1])) && (end == sql.size() || !isWordChar(sql[end])))
+            return true;
     }
+    return false;
 }
 
 // Made for the owner alone before the storage opens it: its journal files take the same mode.
@@ -111,49 +105,54 @@ InstanceFile::~InstanceFile()
 
 void InstanceFile::fill(sqlite3* data)
 {
-    // Read while another session may hold the data's write lock.
-    Statement attach(m_db, QStringLiteral("ATTACH ?1 AS KL$DATA"));
-    attach.bindAll(readOnlyUri(QString::fromUtf8(sqlite3_db_filename(data, "main"))));
+    // Through the data's connection, which has read the data's schema already. The data is only read, so another
+    // session may hold its write lock meanwhile; and what is copied is copied again from the data at the next start,
+    // so the copy's commit need not wait for the disk.
+    Statement attach(data, QStringLiteral("ATTACH ?1 AS ") + kFillSchema);
+    attach.bindAll(m_path);
     attach.exec();
     attach = Statement();
     try {
-        execSql(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+        execSql(data, QStringLiteral("PRAGMA %1.synchronous = NORMAL; BEGIN").arg(kFillSchema));
         for (const QString& table : kInstanceTables) {
-            const QString made = tableSql(m_db, QStringLiteral("KL$DATA"), table);
-            const QString kept = tableSql(m_db, QStringLiteral("main"), table);
+            const QString made = tableSql(data, QStringLiteral("main"), table);
+            const QString kept = tableSql(data, kFillSchema, table);
             // A table made before the database file's gained columns is made again, keeping its rows.
             if (kept != made)
-                remake(table, made, !kept.isEmpty());
-            execSql(m_db, QStringLiteral("INSERT OR IGNORE INTO main.%1 SELECT * FROM KL$DATA.%1").arg(table));
+                remake(data, table, made, !kept.isEmpty());
+            execSql(data, QStringLiteral("INSERT OR IGNORE INTO %1.%2 SELECT * FROM main.%2").arg(kFillSchema, table));
         }
-        execSql(m_db, QStringLiteral("COMMIT"));
+        execSql(data, QStringLiteral("COMMIT"));
     } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        execSql(m_db, QStringLiteral("DETACH KL$DATA"));
+        sqlite3_exec(data, "ROLLBACK", nullptr, nullptr, nullptr);
+        execSql(data, QStringLiteral("DETACH ") + kFillSchema);
         throw;
     }
-    execSql(m_db, QStringLiteral("DETACH KL$DATA"));
+    execSql(data, QStringLiteral("DETACH ") + kFillSchema);
 }
 
-void InstanceFile::remake(const QString& table, const QString& made, bool kept)
+void InstanceFile::remake(sqlite3* data, const QString& table, const QString& made, bool kept)
 {
+    static const QRegularExpression createTable(QStringLiteral("^CREATE TABLE\\s+"));
+    const QString create = QString(made).replace(createTable, QStringLiteral("CREATE TABLE %1.").arg(kFillSchema));
     if (!kept) {
-        execSql(m_db, made);
+        execSql(data, create);
         return;
     }
     const QString old = QStringLiteral("KL$OLD_") + table.mid(3);
-    execSql(m_db, QStringLiteral("ALTER TABLE main.%1 RENAME TO %2").arg(table, old));
-    execSql(m_db, made);
-    Statement shared(m_db,
-        QStringLiteral("SELECT group_concat('\"' || N.name || '\"', ', ') FROM pragma_table_info(?1, 'main') N JOIN "
-                       "pragma_table_info(?2, 'main') O ON O.name = N.name"));
-    shared.bindAll(table, old);
+    execSql(data, QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(kFillSchema, table, old));
+    execSql(data, create);
+    Statement shared(data,
+        QStringLiteral("SELECT group_concat('\"' || N.name || '\"', ', ') FROM pragma_table_info(?1, ?3) N JOIN "
+                       "pragma_table_info(?2, ?3) O ON O.name = N.name"));
+    shared.bindAll(table, old, kFillSchema);
     shared.step();
     const QString columns = shared.text(0);
     shared = Statement();
     if (!columns.isEmpty())
-        execSql(m_db, QStringLiteral("INSERT INTO main.%1(%3) SELECT %3 FROM main.%2").arg(table, old, columns));
-    execSql(m_db, QStringLiteral("DROP TABLE main.") + old);
+        execSql(
+            data, QStringLiteral("INSERT INTO %4.%1(%3) SELECT %3 FROM %4.%2").arg(table, old, columns, kFillSchema));
+    execSql(data, QStringLiteral("DROP TABLE %1.%2").arg(kFillSchema, old));
 }
 
 void InstanceFile::collectViews(sqlite3* data)
@@ -165,37 +164,21 @@ void InstanceFile::collectViews(sqlite3* data)
     {
         QString name;
         QString sql;
+        bool taken = false;
     };
-    // The views whose text holds the tables' names, or the names of views that do: a few of the many.
     std::vector<View> views;
-    Statement s(data,
-        QStringLiteral(
-            "WITH RECURSIVE named(name) AS (SELECT value FROM json_each(?1) UNION SELECT v.name FROM sqlite_master v, "
-            "named n WHERE v.type = 'view' AND instr(v.sql, n.name) > 0) "
-            "SELECT name, sql FROM sqlite_master WHERE type = 'view' AND name IN (SELECT name FROM named)"));
-    s.bindAll(
-        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(kInstanceTables)).toJson(QJsonDocument::Compact)));
+    Statement s(data, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'view'"));
     while (s.step())
         views.push_back({ s.text(0), s.text(1) });
-    // The views whose text uses each word.
-    QHash<QStringView, QList<qsizetype>> users;
-    for (qsizetype i = 0; i < qsizetype(views.size()); ++i)
-        forEachWord(views[size_t(i)].sql, [&](QStringView word) {
-            QList<qsizetype>& viewsUsing = users[word];
-            if (viewsUsing.isEmpty() || viewsUsing.last() != i)
-                viewsUsing.append(i);
-        });
-    // The views that read the tables, and the views that read those: the name as a whole word of the text.
+    // The views that read the tables, and the views that read those.
     static const QRegularExpression create(
         QStringLiteral("^\\s*CREATE\\s+VIEW\\s+"), QRegularExpression::CaseInsensitiveOption);
-    QList<QStringView> read(kInstanceTables.begin(), kInstanceTables.end());
-    QSet<qsizetype> taken;
+    QStringList read = kInstanceTables;
     for (qsizetype next = 0; next < read.size(); ++next) {
-        for (qsizetype i : users.value(read[next])) {
-            if (taken.contains(i))
+        for (View& view : views) {
+            if (view.taken || !usesName(view.sql, read[next]))
                 continue;
-            taken.insert(i);
-            const View& view = views[size_t(i)];
+            view.taken = true;
             m_viewStatements.append(QString(view.sql).replace(create, QStringLiteral("CREATE TEMP VIEW ")));
             read.append(view.name);
         }
@@ -233,6 +216,18 @@ QString InstanceFile::qualifiedName(sqlite3* db, const QString& table)
 void InstanceFile::change(const std::function<void(sqlite3*)>& work)
 {
     QMutexLocker lock(&m_mutex);
+    runTransaction(work);
+}
+
+void InstanceFile::changeDerived(const std::function<void(sqlite3*)>& work)
+{
+    QMutexLocker lock(&m_mutex);
+    const UnsyncedCommits unsynced(m_db);
+    runTransaction(work);
+}
+
+void InstanceFile::runTransaction(const std::function<void(sqlite3*)>& work)
+{
     execSql(m_db, QStringLiteral("BEGIN IMMEDIATE"));
     try {
         work(m_db);

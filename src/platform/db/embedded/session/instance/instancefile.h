@@ -41,14 +41,19 @@ public:
     static QString qualifiedName(sqlite3* db, const QString& table);
     // Runs `work` as one transaction on the file; the error that ends it is passed on.
     void change(const std::function<void(sqlite3*)>& work);
+    // The same for state the file's durable tables give again (the values in force at a start): its commit does not
+    // wait for the disk.
+    void changeDerived(const std::function<void(sqlite3*)>& work);
 
 private:
     // Makes the tables the file lacks (or has with other columns) and adds the database file's rows it lacks.
     void fill(sqlite3* data);
     // Makes a table the file lacks, or has with other columns (`kept`): the rows it held keep the columns both have.
-    void remake(const QString& table, const QString& made, bool kept);
+    // Through the data's connection, the file attached for the fill.
+    void remake(sqlite3* data, const QString& table, const QString& made, bool kept);
     // The statements that make the temporary views: the tables' names, then the dictionary views reading them.
     void collectViews(sqlite3* data);
+    void runTransaction(const std::function<void(sqlite3*)>& work);
 
     QString m_path;
     sqlite3* m_db = nullptr;
