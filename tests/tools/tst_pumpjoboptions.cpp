@@ -2,6 +2,7 @@
 #include "toolrun.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 // Data Pump options as a DBA's jobs use them, run through the console programs on a dump of SCOTT's orders.
 class PumpJobOptionsTest : public ToolProgramTest

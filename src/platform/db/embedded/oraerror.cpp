@@ -110,6 +110,11 @@ const std::pair<int, const char*> kTexts[] = {
     { ora::kLacksCreateSession, "user %1 lacks CREATE SESSION privilege; logon denied" },
     { ora::kSavepointNeverEstablished, "savepoint '%1' never established in this session or is invalid" },
     { ora::kDatabaseFileFailedVerification, "database file %1 failed verification check" },
+    { ora::kDataBlockCorrupted,
+        "ORACLE data block corrupted (file # %1, block # %2) in %3 %4\nORA-01110: data file %1: '%5'" },
+    { ora::kLogMembersOpenFailed,
+        "open failed for members of log group %1 of thread 1\nORA-00312: online log %1 thread 1: '%2'\nORA-27037: "
+        "unable to obtain file status" },
     { ora::kCannotInsertNullInto, "cannot insert NULL into (%1)" },
     { ora::kInsertedValueTooLargeForColumn, "inserted value too large for column" },
     { ora::kNoDataFound, "no data found" },

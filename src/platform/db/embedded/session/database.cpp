@@ -7,6 +7,7 @@
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/autonomous.h"
 #include "platform/db/embedded/session/nospace.h"
+#include "platform/db/embedded/session/redolog.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/functions/momentorder.h"
@@ -239,6 +240,9 @@ void Database::prepareIdleConnection()
 
 void Database::openSystemConnection()
 {
+    // Looked at before the file is opened, which starts a new log.
+    if (m_members.first() && redolog::lostWithCommits(m_path))
+        m_lostLog = oraText(ora::kLogMembersOpenFailed, { QStringLiteral("1"), m_path + QStringLiteral("-wal") });
     // URIs name the instance's file as it is attached read-only (InstanceFile).
     if (sqlite3_open_v2(m_path.toUtf8().constData(), &m_system, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr)
         != SQLITE_OK) {
@@ -322,9 +326,15 @@ void Database::openSystemConnection()
 
 void Database::writeStartAlert()
 {
-    m_diagnostics->writeAlert(
-        { QStringLiteral("Starting ORACLE instance (normal) (OS id: %1)").arg(QCoreApplication::applicationPid()),
-            QStringLiteral("Database file: ") + m_path, QStringLiteral("Completed: ALTER DATABASE OPEN") });
+    QStringList alert {
+        QStringLiteral("Starting ORACLE instance (normal) (OS id: %1)").arg(QCoreApplication::applicationPid()),
+        QStringLiteral("Database file: ") + m_path
+    };
+    if (!m_lostLog.isEmpty())
+        alert.append((QStringLiteral("ORA-%1: ").arg(ora::kLogMembersOpenFailed, 5, 10, QLatin1Char('0')) + m_lostLog)
+                         .split(u'\n'));
+    alert.append(QStringLiteral("Completed: ALTER DATABASE OPEN"));
+    m_diagnostics->writeAlert(alert);
 }
 
 int Database::addSession(SessionInfo info)

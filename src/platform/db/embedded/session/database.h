@@ -123,6 +123,9 @@ public:
     WriterWake& writerWake() { return m_writerWake; }
     // The diagnostic folders: the trace files and the alert log.
     const DiagnosticFolders& diagnostics() const { return *m_diagnostics; }
+    // What the start found of a write-ahead log lost with committed changes (the text of ORA-00313), told to each
+    // logon of this program; empty when the log was whole.
+    QString lostLogMessage() const { return m_lostLog; }
     // Ends the session with that number and serial number at once (its transaction rolled back); it learns of it at
     // its next call. A session of another process is ended by that process, which is asked to and waited for.
     KillResult killSession(int sid, int serial, int bySid);
@@ -233,6 +236,7 @@ private:
     SessionDirectory m_directory;
     InstanceMembers m_members;
     bool m_started = false; // opened: in the instance, started by this program or joined
+    QString m_lostLog;
     WriterWake m_writerWake;
     ServerProcesses m_serverProcesses;
     SharedFlags m_sessionsInCall;

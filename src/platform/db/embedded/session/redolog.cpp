@@ -17,6 +17,27 @@ QString member(sqlite3* db)
     return QString::fromUtf8(sqlite3_filename_wal(sqlite3_db_filename(db, "main")));
 }
 
+bool lostWithCommits(const QString& databasePath)
+{
+    if (QFile::exists(databasePath + QStringLiteral("-wal")))
+        return false;
+    QFile index(databasePath + QStringLiteral("-shm"));
+    if (!index.open(QIODevice::ReadOnly))
+        return false;
+    // The index's header, twice (each copy 48 bytes: version, unused, change count, initialised flag, byte order,
+    // page size, last frame, ...), then the frames written back; in the machine's byte order.
+    constexpr int kHeader = 48;
+    constexpr int kLastFrame = 16;
+    constexpr int kWrittenBack = 2 * kHeader;
+    constexpr quint32 kVersion = 3007000;
+    const QByteArray bytes = index.read(kWrittenBack + 4);
+    if (bytes.size() < kWrittenBack + 4 || bytes.first(kHeader) != bytes.sliced(kHeader, kHeader))
+        return false;
+    const auto word = [&](int at) { return qFromUnaligned<quint32>(bytes.constData() + at); };
+    const bool initialised = bytes[12] == 1;
+    return word(0) == kVersion && initialised && word(kLastFrame) > word(kWrittenBack);
+}
+
 Switched switchLogfile(sqlite3* db, const std::vector<int>& groups)
 {
     Statement current(db,

@@ -18,6 +18,10 @@ namespace platform::db::embedded::redolog {
 
 // The write-ahead log's file.
 QString member(sqlite3* db);
+// Whether the write-ahead log of the database file is gone while it held committed changes not yet written back
+// into the file: a program that ended without closing the database leaves the log's index beside it, which tells how
+// far the log reached and how far it was written back. Asked before the file is opened.
+bool lostWithCommits(const QString& databasePath);
 // ALTER SYSTEM SWITCH LOGFILE through the groups given (their numbers in order); `db` holds KL$REDO_LOG and
 // KL$LOG_HISTORY in a transaction. The sequence the log advanced to and its group.
 struct Switched

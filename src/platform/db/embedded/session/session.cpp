@@ -33,6 +33,7 @@
 #include "platform/db/embedded/statistics/optimizerstatistics.h"
 #include "platform/db/embedded/statistics/sessionstats.h"
 #include "platform/db/embedded/statistics/sqlarea.h"
+#include "platform/db/embedded/storage/damagedblocks.h"
 #include "platform/db/embedded/storage/datafiles.h"
 #include "platform/win/threadcpuclock.h"
 
@@ -524,6 +525,8 @@ void EmbeddedSession::logon(const ConnectionParams& params)
         break;
     }
     checkContainerOpen(ora::kInitializationOrShutdown);
+    if (const QString lostLog = m_database->lostLogMessage(); !lostLog.isEmpty() && !m_logonWarning)
+        m_logonWarning.emplace(ora::kLogMembersOpenFailed, lostLog);
     NlsSettings(m_state).applyClientSetting(qEnvironmentVariable("NLS_LANG"));
     registerSession();
     try {
@@ -1962,6 +1965,22 @@ void EmbeddedSession::raiseFromSqlite(const SqliteError& error, const QString& s
     }
 }
 
+// A read that met a damaged page names the page and its object; the other objects stay readable.
+void EmbeddedSession::raiseDamaged()
+{
+    std::optional<DamagedBlock> damaged;
+    try {
+        damaged = findDamagedBlock(m_db);
+    } catch (const SqliteError&) {
+        // Damage the walk cannot pass: the file as a whole is named.
+    }
+    if (!damaged)
+        raise(ora::kDatabaseFileFailedVerification, { m_database->path() });
+    raise(ora::kDataBlockCorrupted,
+        { QStringLiteral("1"), QString::number(damaged->block), damaged->objectType, damaged->objectName,
+            m_database->path() });
+}
+
 DatabaseError EmbeddedSession::statementFailed(const DatabaseError& error)
 {
     if (!m_inTransaction || !sqlite3_get_autocommit(m_db) || m_autonomous->insideNow())
@@ -1988,7 +2007,7 @@ void EmbeddedSession::translateSqliteError(const SqliteError& error, const QStri
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         raise(ora::kResourceBusy);
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
-        raise(ora::kDatabaseFileFailedVerification, { m_database->path() });
+        raiseDamaged();
     // A pluggable database open READ ONLY, and one at its STORAGE MAXSIZE.
     if (primary == SQLITE_READONLY)
         raise(ora::kReadOnlyDatabase);

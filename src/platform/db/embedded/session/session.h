@@ -383,6 +383,7 @@ private:
     [[noreturn]] void raiseFromSqlite(
         const struct SqliteError& error, const QString& statementKind, qint64 targetId = 0);
     [[noreturn]] void translateSqliteError(const SqliteError& error, const QString& statementKind, qint64 targetId);
+    [[noreturn]] void raiseDamaged();
     // A failed statement's error. Where the storage undid the whole transaction with it (SQLite does so for an I/O
     // error, an interrupted write, and a full disk or want of memory in a statement it keeps no journal for), the
     // session's transaction ends too and the error says so.
