@@ -5,9 +5,14 @@
 # - writers: 8 sqlplus programs at once, each inserting 1,000 rows with a COMMIT after every row, against one such
 #   program alone (CPU seconds of all of them; a waiting writer should sleep, so 8 should cost about 8 times one),
 #   and the same with 8 sqlite3 programs against one.
-# Usage: bench/tools/console_ratios.sh [FOLDER OF THE TOOLS] (default build-release/src/app/tools)
+# With a second folder of tools (another build's, e.g. main's), each start is measured with those tools too, in turn
+# with this build's, on a database of their own.
+# Usage: bench/tools/console_ratios.sh [FOLDER OF THE TOOLS [FOLDER OF THE OTHER BUILD'S TOOLS]]
+#        (default build-release/src/app/tools)
 set -eu
 tools=$(cd "${1:-build-release/src/app/tools}" && pwd)
+other=""
+[ $# -gt 1 ] && other=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME="$work/data"
@@ -26,6 +31,11 @@ measured() {
 }
 
 echo 'SELECT 1 FROM DUAL;' | sqlplus >/dev/null # the first start makes the demo database
+if [ -n "$other" ]; then
+    mkdir -p "$work/other"
+    printf 'SELECT 1 FROM DUAL;\nexit\n' | { echo tiger; cat; } | XDG_DATA_HOME="$work/other" "$other/sqlplus" -S scott@KLDEMO \
+        >/dev/null
+fi
 sqlite3 "$work/peer.db" 'PRAGMA journal_mode=WAL; CREATE TABLE w (n INTEGER, writer INTEGER);' >/dev/null
 printf 'CREATE TABLE BENCH_WRITES (N NUMBER, WRITER NUMBER);\nexit\n' | sqlplus >/dev/null || true
 
@@ -58,6 +68,11 @@ while [ "$run" -le "$runs" ]; do
     ours_s=$1 ours_kb=$2
     set -- $(measured "sqlite3 $work/peer.db 'SELECT 1;'")
     echo "run $run start: sqlplus $ours_s s $ours_kb KB, sqlite3 $1 s $2 KB"
+    if [ -n "$other" ]; then
+        set -- $(measured "printf 'SELECT 1 FROM DUAL;\nexit\n' | { echo tiger; cat; } | XDG_DATA_HOME=$work/other \
+            $other/sqlplus -S scott@KLDEMO")
+        echo "run $run start: other build's sqlplus $1 s $2 KB"
+    fi
     set -- $(all ours 1)
     one=$(echo "$3 + $4" | bc)
     set -- $(all ours "$writers")
