@@ -22,8 +22,6 @@ const QStringList kInstanceTables
           QStringLiteral("KL$REDO_LOG"), QStringLiteral("KL$LOG_HISTORY"), QStringLiteral("KL$PDB_MODES") };
 // The schema the file is attached as.
 const QString kSchema = QStringLiteral("KL$INSTANCE");
-// The schema the file is attached as while it is filled from the data.
-const QString kFillSchema = QStringLiteral("KL$FILL");
 
 QString tableSql(sqlite3* db, const QString& schema, const QString& table)
 {
@@ -105,54 +103,63 @@ InstanceFile::~InstanceFile()
 
 void InstanceFile::fill(sqlite3* data)
 {
-    // Through the data's connection, which has read the data's schema already. The data is only read, so another
-    // session may hold its write lock meanwhile; and what is copied is copied again from the data at the next start,
-    // so the copy's commit need not wait for the disk.
-    Statement attach(data, QStringLiteral("ATTACH ?1 AS ") + kFillSchema);
-    attach.bindAll(m_path);
-    attach.exec();
-    attach = Statement();
+    // The data is read through its own connection, which has read the data's schema already, and only read: another
+    // session may hold its write lock meanwhile. What is copied is copied again from the data at the next start, so
+    // the copy's commit need not wait for the disk.
+    const UnsyncedCommits unsynced(m_db);
+    execSql(m_db, QStringLiteral("BEGIN IMMEDIATE"));
     try {
-        execSql(data, QStringLiteral("PRAGMA %1.synchronous = NORMAL; BEGIN").arg(kFillSchema));
         for (const QString& table : kInstanceTables) {
             const QString made = tableSql(data, QStringLiteral("main"), table);
-            const QString kept = tableSql(data, kFillSchema, table);
+            const QString kept = tableSql(m_db, QStringLiteral("main"), table);
             // A table made before the database file's gained columns is made again, keeping its rows.
             if (kept != made)
-                remake(data, table, made, !kept.isEmpty());
-            execSql(data, QStringLiteral("INSERT OR IGNORE INTO %1.%2 SELECT * FROM main.%2").arg(kFillSchema, table));
+                remake(table, made, !kept.isEmpty());
+            copyRows(data, table);
         }
-        execSql(data, QStringLiteral("COMMIT"));
+        execSql(m_db, QStringLiteral("COMMIT"));
     } catch (...) {
-        sqlite3_exec(data, "ROLLBACK", nullptr, nullptr, nullptr);
-        execSql(data, QStringLiteral("DETACH ") + kFillSchema);
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
-    execSql(data, QStringLiteral("DETACH ") + kFillSchema);
 }
 
-void InstanceFile::remake(sqlite3* data, const QString& table, const QString& made, bool kept)
+void InstanceFile::copyRows(sqlite3* data, const QString& table)
 {
-    static const QRegularExpression createTable(QStringLiteral("^CREATE TABLE\\s+"));
-    const QString create = QString(made).replace(createTable, QStringLiteral("CREATE TABLE %1.").arg(kFillSchema));
+    Statement rows(data, QStringLiteral("SELECT * FROM main.") + table);
+    const int columns = rows.columnCount();
+    QStringList places;
+    for (int i = 1; i <= columns; ++i)
+        places.append(QStringLiteral("?%1").arg(i));
+    Statement insert(m_db,
+        QStringLiteral("INSERT OR IGNORE INTO main.%1 VALUES (%2)").arg(table, places.join(QStringLiteral(", "))));
+    while (rows.step()) {
+        for (int i = 0; i < columns; ++i)
+            sqlite3_bind_value(insert.handle(), i + 1, sqlite3_column_value(rows.handle(), i));
+        insert.exec();
+        insert.reset();
+    }
+}
+
+void InstanceFile::remake(const QString& table, const QString& made, bool kept)
+{
     if (!kept) {
-        execSql(data, create);
+        execSql(m_db, made);
         return;
     }
     const QString old = QStringLiteral("KL$OLD_") + table.mid(3);
-    execSql(data, QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(kFillSchema, table, old));
-    execSql(data, create);
-    Statement shared(data,
-        QStringLiteral("SELECT group_concat('\"' || N.name || '\"', ', ') FROM pragma_table_info(?1, ?3) N JOIN "
-                       "pragma_table_info(?2, ?3) O ON O.name = N.name"));
-    shared.bindAll(table, old, kFillSchema);
+    execSql(m_db, QStringLiteral("ALTER TABLE main.%1 RENAME TO %2").arg(table, old));
+    execSql(m_db, made);
+    Statement shared(m_db,
+        QStringLiteral("SELECT group_concat('\"' || N.name || '\"', ', ') FROM pragma_table_info(?1, 'main') N JOIN "
+                       "pragma_table_info(?2, 'main') O ON O.name = N.name"));
+    shared.bindAll(table, old);
     shared.step();
     const QString columns = shared.text(0);
     shared = Statement();
     if (!columns.isEmpty())
-        execSql(
-            data, QStringLiteral("INSERT INTO %4.%1(%3) SELECT %3 FROM %4.%2").arg(table, old, columns, kFillSchema));
-    execSql(data, QStringLiteral("DROP TABLE %1.%2").arg(kFillSchema, old));
+        execSql(m_db, QStringLiteral("INSERT INTO main.%1(%3) SELECT %3 FROM main.%2").arg(table, old, columns));
+    execSql(m_db, QStringLiteral("DROP TABLE main.") + old);
 }
 
 void InstanceFile::collectViews(sqlite3* data)

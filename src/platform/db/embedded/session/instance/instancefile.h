@@ -49,8 +49,9 @@ private:
     // Makes the tables the file lacks (or has with other columns) and adds the database file's rows it lacks.
     void fill(sqlite3* data);
     // Makes a table the file lacks, or has with other columns (`kept`): the rows it held keep the columns both have.
-    // Through the data's connection, the file attached for the fill.
-    void remake(sqlite3* data, const QString& table, const QString& made, bool kept);
+    void remake(const QString& table, const QString& made, bool kept);
+    // Adds the data's rows of the table the file lacks.
+    void copyRows(sqlite3* data, const QString& table);
     // The statements that make the temporary views: the tables' names, then the dictionary views reading them.
     void collectViews(sqlite3* data);
     void runTransaction(const std::function<void(sqlite3*)>& work);
