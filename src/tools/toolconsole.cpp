@@ -1,5 +1,9 @@
 #include "tools/toolconsole.h"
 
+#include "platform/win/hiddeninput.h"
+
+#include <QFile>
+
 ToolConsole::ToolConsole(QIODevice& input, QIODevice& output, QIODevice& error)
     : m_input(input)
     , m_output(output)
@@ -16,6 +20,13 @@ bool ToolConsole::readLine(QString& line)
         bytes.chop(1);
     line = QString::fromUtf8(bytes);
     return true;
+}
+
+bool ToolConsole::readHiddenLine(QString& line)
+{
+    const auto* file = qobject_cast<QFile*>(&m_input);
+    const platform::win::HiddenInput hidden(file ? file->handle() : -1);
+    return readLine(line);
 }
 
 void ToolConsole::write(const QString& text)

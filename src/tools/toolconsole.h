@@ -11,6 +11,8 @@ public:
 
     // The next line of the input without its line break; false at its end.
     bool readLine(QString& line);
+    // A line read as readLine does, not shown on the terminal as it is typed (a password).
+    bool readHiddenLine(QString& line);
     void write(const QString& text);
     void writeError(const QString& text);
 

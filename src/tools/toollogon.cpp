@@ -67,9 +67,9 @@ void CompleteToolLogon(ToolLogon& logon, ToolConsole& console, const QString& pr
         return;
     console.write(prompt);
     QString line;
-    if (console.readLine(line))
+    if (console.readHiddenLine(line))
         logon.password = line;
-    // The password is not echoed: the line break after it is the tool's.
+    // The password is not shown: the line break after it is the tool's.
     console.write(QStringLiteral("\n"));
     logon.hasPassword = true;
 }

@@ -3,11 +3,19 @@
 #include "toolprogram.h"
 #include "toolrun.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <QDir>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -402,4 +410,75 @@ TEST_F(ToolProgramTest, ADbaReadingAUsersViewLendsItNoRights)
     result = run("sqlplus", { "-S", "atk@KLDEMO" },
         "atk\nset heading off feedback off\nSELECT 'roles ' || COUNT(*) FROM SESSION_ROLES;\nexit\n", lines);
     EXPECT_TRUE(trimmed(lines).contains("roles 0")) << joined(lines).toStdString();
+}
+
+namespace {
+
+// Runs a console program on a terminal of its own, typing each answer once the text before it has been shown;
+// returns everything the terminal showed.
+QByteArray runOnTerminal(const QByteArray& program, const QList<QByteArray>& arguments, const QByteArray& dataHome,
+    const QList<std::pair<QByteArray, QByteArray>>& dialogue)
+{
+    QList<QByteArray> environment { "XDG_DATA_HOME=" + dataHome, "LANG=C.UTF-8" };
+    std::vector<char*> argv { const_cast<char*>(program.constData()) };
+    for (const QByteArray& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.constData()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const QByteArray& variable : environment)
+        envp.push_back(const_cast<char*>(variable.constData()));
+    envp.push_back(nullptr);
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    QByteArray shown;
+    qsizetype answered = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (answered < dialogue.size() && shown.contains(dialogue[answered].first)) {
+            const QByteArray& answer = dialogue[answered++].second;
+            if (::write(terminal, answer.constData(), size_t(answer.size())) != answer.size())
+                break;
+        }
+        pollfd ready { terminal, POLLIN, 0 };
+        if (clock.elapsed() > 60000 || poll(&ready, 1, 200) < 0)
+            break;
+        if (!(ready.revents & (POLLIN | POLLHUP)))
+            continue;
+        char buffer[4096];
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        shown.append(buffer, got);
+    }
+    ::close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return shown;
+}
+
+} // namespace
+
+// Typed on a terminal, the password of the logon and the new passwords of an expired account are not shown.
+TEST_F(ToolProgramTest, PasswordsTypedOnATerminalAreNotShown)
+{
+    const QString data = m_dir->path() + "/data";
+    const QString folder = data + "/KL13/embedded";
+    QDir().mkpath(folder);
+    QFile::copy(demoFile(), folder + "/KLDEMO.db");
+    platform::db::embedded::ServiceDirectory::setFolder(folder);
+    exec(*logon("KLADMIN", "kladmin"), "ALTER USER SCOTT PASSWORD EXPIRE");
+
+    const QByteArray shown = runOnTerminal(KL_TOOLS_PROGRAM_DIR "/sqlplus", { "-S", "scott@KLDEMO" }, data.toUtf8(),
+        { { "Enter password: ", "tiger\n" }, { "New password: ", "Fresh1pw\n" },
+            { "Retype new password: ", "Fresh1pw\n" }, { "Password changed", "select 'seen' || 'it' from dual;\n" },
+            { "seenit", "exit\n" } });
+    EXPECT_TRUE(shown.contains("Password changed")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("seenit")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("tiger")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("Fresh1pw")) << shown.toStdString();
 }

@@ -302,8 +302,8 @@ bool SqlPlusSession::changeExpiredPassword(ToolLogon& logon)
     const auto ask = [this](const QString& prompt) {
         m_console.write(prompt);
         QString line;
-        m_console.readLine(line);
-        // the password is not echoed: the line break after it is the tool's
+        m_console.readHiddenLine(line);
+        // the password is not shown: the line break after it is the tool's
         m_console.write(QStringLiteral("\n"));
         return line;
     };
