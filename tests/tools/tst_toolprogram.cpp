@@ -466,11 +466,8 @@ QByteArray runOnTerminal(const QByteArray& program, const QList<QByteArray>& arg
 // Typed on a terminal, the password of the logon and the new passwords of an expired account are not shown.
 TEST_F(ToolProgramTest, PasswordsTypedOnATerminalAreNotShown)
 {
+    shareDatabaseWithPrograms();
     const QString data = m_dir->path() + "/data";
-    const QString folder = data + "/KL13/embedded";
-    QDir().mkpath(folder);
-    QFile::copy(demoFile(), folder + "/KLDEMO.db");
-    platform::db::embedded::ServiceDirectory::setFolder(folder);
     exec(*logon("KLADMIN", "kladmin"), "ALTER USER SCOTT PASSWORD EXPIRE");
 
     const QByteArray shown = runOnTerminal(KL_TOOLS_PROGRAM_DIR "/sqlplus", { "-S", "scott@KLDEMO" }, data.toUtf8(),
