@@ -479,3 +479,30 @@ TEST_F(ToolProgramTest, PasswordsTypedOnATerminalAreNotShown)
     EXPECT_FALSE(shown.contains("tiger")) << shown.toStdString();
     EXPECT_FALSE(shown.contains("Fresh1pw")) << shown.toStdString();
 }
+
+// Programs started together on a new installation wait while the first of them builds the demo database.
+TEST_F(ToolProgramTest, ProgramsStartedTogetherOnANewInstallationAllLogOn)
+{
+    const QString data = m_dir->path() + "/new-installation";
+    QDir().mkpath(data);
+    // started by the shell in one go, as a script starting them in the background does
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", data);
+    environment.insert("SQLPLUS", KL_TOOLS_PROGRAM_DIR "/sqlplus");
+    shell.setProcessEnvironment(environment);
+    shell.setWorkingDirectory(data);
+    shell.start("/bin/sh",
+        { "-c",
+            "for i in 1 2 3; do printf 'tiger\\nselect count(*) from emp;\\nexit\\n' | "
+            "\"$SQLPLUS\" -S scott@KLDEMO > out$i 2>&1 & done; wait" });
+    ASSERT_TRUE(shell.waitForFinished(300000));
+    for (const char* name : { "out1", "out2", "out3" }) {
+        QFile file(data + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const QString output = QString::fromUtf8(file.readAll());
+        EXPECT_TRUE(output.contains(QRegularExpression("^ +14$", QRegularExpression::MultilineOption)))
+            << output.toStdString();
+        EXPECT_FALSE(output.contains("ORA-")) << output.toStdString();
+    }
+}

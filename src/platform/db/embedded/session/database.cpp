@@ -26,6 +26,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QRandomGenerator>
 #include <QRecursiveMutex>
 #include <QScopeGuard>
@@ -103,7 +104,12 @@ std::shared_ptr<Database> Database::open(const QString& path, bool createAsDemo)
         if (!createAsDemo)
             raise(ora::kOracleNotAvailable, { QDir::toNativeSeparators(key) });
         platform::win::makeFolder(QFileInfo(key).absolutePath(), true);
-        buildInPlace(key, buildDemoDatabase);
+        // Programs started together on a new installation: one of them builds the file, the others wait for it.
+        QLockFile building(key + QStringLiteral(".lock"));
+        building.setStaleLockTime(0);
+        building.lock();
+        if (!QFileInfo::exists(key))
+            buildInPlace(key, buildDemoDatabase);
     }
     // A file made by an earlier version others could read.
     for (const char* suffix : { "", "-wal", "-shm" }) {
