@@ -109,7 +109,7 @@ TEST_F(StatspackScriptsTest, TheReportGivesTheFiguresBetweenTwoSnapshotsOfOnePro
 TEST_F(StatspackScriptsTest, ACpuBoundRunPutsCpuTimeAtTheHeadOfTheTimedEvents)
 {
     const QString report = path("cpu.LST");
-    const QString loop = "declare x number := 0; begin for i in 1 .. 400000 loop x := x + mod(i, 7); end loop; end;";
+    const QString loop = "declare x number := 0; begin for i in 1 .. 3000000 loop x := x + mod(i, 7); end loop; end;";
     const ToolRun run = asPerfstat(
         QStringLiteral("exec statspack.snap(7)\n%1\n/\ncommit;\nexec statspack.snap(7)\n@%2\n1\n2\n%3\nexit\n")
             .arg(loop, script("spreport.sql"), report));
