@@ -38,6 +38,16 @@ protected:
         ASSERT_TRUE(script.done());
     }
 
+    // A schema to write the script from and an empty one to replay it into, both with the password and privileges.
+    void createSourceAndTarget(const QStringList& users, const QString& password, const QString& privileges)
+    {
+        TfrmObject* admin = kladmin();
+        for (const QString& user : users) {
+            admin->ExecuteSQL(QStringLiteral("CREATE USER %1 IDENTIFIED BY %2").arg(user, password));
+            admin->ExecuteSQL(QStringLiteral("GRANT %1 TO %2").arg(privileges, user));
+        }
+    }
+
     static QList<QStringList> objectsOf(const QString& user)
     {
         return adminRows(
@@ -60,11 +70,7 @@ protected:
 
 TEST_F(SchemaReplayTest, OneScriptWithoutSchemaNamesRebuildsTheSchemaInAnother)
 {
-    TfrmObject* admin = kladmin();
-    for (const char* user : { "RPSRC", "RPDST" }) {
-        admin->ExecuteSQL(QStringLiteral("CREATE USER %1 IDENTIFIED BY rp").arg(user));
-        admin->ExecuteSQL(QStringLiteral("GRANT CONNECT, RESOURCE, CREATE VIEW, CREATE SYNONYM TO %1").arg(user));
-    }
+    createSourceAndTarget({ "RPSRC", "RPDST" }, "rp", "CONNECT, RESOURCE, CREATE VIEW, CREATE SYNONYM");
     TfrmObject* source = open("RPSRC", "rp");
     // Every name sorts before what it needs: a list in name order puts each object ahead of its dependencies.
     for (const char* statement : {
@@ -124,11 +130,7 @@ TEST_F(SchemaReplayTest, OneScriptWithoutSchemaNamesRebuildsTheSchemaInAnother)
 // in pieces, a short one, an empty one and NULL.
 TEST_F(SchemaReplayTest, OneScriptWithRowsKeepsEveryByteOfTheBlobs)
 {
-    TfrmObject* admin = kladmin();
-    for (const char* user : { "RBSRC", "RBDST" }) {
-        admin->ExecuteSQL(QStringLiteral("CREATE USER %1 IDENTIFIED BY rb").arg(user));
-        admin->ExecuteSQL(QStringLiteral("GRANT CONNECT, RESOURCE TO %1").arg(user));
-    }
+    createSourceAndTarget({ "RBSRC", "RBDST" }, "rb", "CONNECT, RESOURCE");
     TfrmObject* source = open("RBSRC", "rb");
     QString bytes;
     for (int i = 0; i < 5000; ++i)
